@@ -1,0 +1,36 @@
+// CRC-24 file checksum: the public interface of the engine.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+typedef std::uint32_t crcword;  // a CRC register; finished values use the low 24 bits
+typedef std::uint8_t byte;      // one data byte fed to the register
+
+// The checksum of one whole file, computed by the constructor: the CRC-24 of
+// the file's bytes followed by one 0xFF byte. When the file cannot be read
+// whole, valid() is 0 and errno holds the command's error code: 23 (no such
+// file), 24 (access refused) or 60 (any other failure).
+class crc24 {
+public:
+    explicit crc24(const char* file_name);
+    ~crc24();
+    crc24(const crc24&) = delete;
+    crc24& operator=(const crc24&) = delete;
+
+    int valid() const { return pvalid; }
+    crcword value() const;
+
+    // The byte-at-a-time reference steps; every faster kernel must agree with crchware.
+    static void mk_crctbl(crcword poly);
+    static crcword crchware(byte ch, crcword poly, crcword accum);
+    static crcword crcupdate(byte data, crcword accum);
+
+private:
+    crcword accum;
+    std::int32_t pvalid;
+};
+
+// Runs len bytes through the register and returns the new register value.
+// Pure: no I/O and no shared state, so any block split gives the same result.
+crcword crc24_block(crcword accum, const byte* data, std::size_t len);

@@ -1,0 +1,154 @@
+// The command: usage and version texts, one result line per file, list-file mode.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "crc24/crc24.h"
+#include "driver/listfile.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr char rcsrev[] = "$Revision: 1.4 $";
+constexpr char notice[] = CRC24_NOTICE;
+constexpr std::size_t name_field = 42;
+
+[[noreturn]] void output_failed(int system_error)
+{
+    // The results are lost, so going on would only report a failure as success.
+    const std::string message = "crc24: write error: " + platform::describe(system_error) + "\n";
+    platform::write(platform::console::err, message);
+    std::exit(1);
+}
+
+void put_out(std::string_view text)
+{
+    if (const int e = platform::write(platform::console::out, text))
+        output_failed(e);
+}
+
+void put_err(std::string_view text)
+{
+    platform::write(platform::console::err, text);  // nowhere left to report a failure
+}
+
+std::string usage_text(const char* program)
+{
+    return std::string("usage: ") + program + " [ filename[s] | @filelist | -v ] \n"
+           "       where filename[s] gives 24 bit crc of filename[s]\n"
+           "             @filelist gives 24 bit crc of filenames in file filelist\n"
+           "             (filelist will contain only one filename per line, no blank lines)\n"
+           "             -v gives version number of this program\n"
+           "              reading large files takes longer\n"
+           "\n" +
+           program + " " + notice + "\n";
+}
+
+std::string version_text(const char* program)
+{
+    return std::string(program) + ": " + rcsrev + "\n" + notice + "\n";
+}
+
+bool is_version_switch(std::string_view arg)
+{
+    return arg.size() >= 2 && platform::is_switch_char(arg[0]) && arg[1] == 'v';
+}
+
+// Checks one file and writes its result line; returns 0 when the file was read whole.
+int check(const char* argv)
+{
+    const crc24 verify(argv);
+    const int code = errno;  // before anything else can touch it
+
+    std::string line = "\n";
+    const std::size_t length = std::strlen(argv);
+    if (length < name_field)
+        line.append(name_field - length, ' ');
+    line += argv;
+    int rc = 0;
+    if (verify.valid()) {
+        line += ": " + std::to_string(static_cast<unsigned long>(verify.value()));
+    } else {
+        line += ": error " + std::to_string(code);
+        rc = 1;
+    }
+    put_out(line);
+    return rc;
+}
+
+int check_all(const std::vector<std::string>& names)
+{
+    int rc = 0;
+    for (const std::string& name : names)
+        rc |= check(name.c_str());
+    return rc;
+}
+
+int list_failed(const char* filelist_name, int system_error)
+{
+    put_err(std::string("crc24: cannot read list file '") + filelist_name +
+            "': " + platform::describe(system_error) + "\n");
+    return 1;
+}
+
+// Checks every name in the list file, in file order, as the names arrive.
+int check_list(const char* filelist_name)
+{
+    platform::input_file filelist;
+    if (!filelist.open(filelist_name))
+        return list_failed(filelist_name, filelist.system_error());
+
+    static char buffer[64 * 1024];
+    list_splitter splitter;
+    std::vector<std::string> names;
+    int rc = 0;
+    std::ptrdiff_t got;
+    while ((got = filelist.read(buffer, sizeof buffer)) > 0) {
+        splitter.feed({buffer, static_cast<std::size_t>(got)}, names);
+        rc |= check_all(names);
+        names.clear();
+    }
+    if (got < 0)  // the unfinished last line is not checked: it may be cut short
+        return list_failed(filelist_name, filelist.system_error());
+    splitter.finish(names);
+    return rc | check_all(names);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const char* program = argc > 0 && argv[0] ? argv[0] : "crc24";
+    if (argc < 2) {
+        put_err(usage_text(program));
+        return 1;
+    }
+    const std::string_view first = argv[1];
+    if (first == "--help") {
+        put_out(usage_text(program));
+        return 0;
+    }
+    if (first == "--version") {
+        put_out(version_text(program));
+        return 0;
+    }
+    if (is_version_switch(first)) {
+        put_err(version_text(program));
+        return 1;
+    }
+
+    put_err("please wait (larger files take longer)...\n");
+    put_out(std::string("24 bit crc values calculated by ") + program + " " + rcsrev + "\n");
+    int rc = 0;
+    if (first.substr(0, 1) == "@") {
+        rc = check_list(argv[1] + 1);
+    } else {
+        for (int i = 1; i < argc; ++i)
+            rc |= check(argv[i]);
+    }
+    put_out("\n");
+    return rc;
+}

@@ -1,0 +1,51 @@
+// Every call into the operating system goes through here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The command's own error codes, the same on every platform.
+constexpr int error_not_found = 23;  // no such file, missing directory, bad name
+constexpr int error_access = 24;     // exists but may not be read (or is a directory)
+constexpr int error_other = 60;      // anything else the platform reports
+
+// Sorts a platform error number into the command's three codes.
+int command_code(int system_error);
+
+// The platform's wording of one of its error numbers.
+std::string describe(int system_error);
+
+// A file opened for sequential binary reading, shared with every other opener.
+class input_file {
+public:
+    input_file() = default;
+    ~input_file();
+    input_file(const input_file&) = delete;
+    input_file& operator=(const input_file&) = delete;
+
+    // Returns true on success; otherwise system_error() tells why.
+    bool open(const char* name);
+    // Returns the number of bytes read, 0 at the end of the data, or -1 on failure.
+    std::ptrdiff_t read(void* buffer, std::size_t size);
+    void close();
+
+    int system_error() const { return last_error; }
+
+private:
+    std::intptr_t handle = -1;  // a descriptor or a HANDLE, -1 when closed
+    int last_error = 0;
+};
+
+enum class console { out, err };
+
+// Writes every byte in text mode; returns 0 or the platform's error number.
+int write(console stream, std::string_view text);
+
+// True when c introduces a command-line switch on this platform.
+bool is_switch_char(char c);
+
+}  // namespace platform

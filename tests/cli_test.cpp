@@ -1,0 +1,286 @@
+// The real binary, run in scratch directories: exact bytes on both streams and the exit status.
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "crc24/crc24.h"
+#include "run_binary.h"
+#include "temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string progress = "please wait (larger files take longer)...\n";
+const std::string banner = "24 bit crc values calculated by crc24 $Revision: 1.4 $\n";
+const std::string abc_value = "1077960";
+
+const std::string usage =
+    "usage: crc24 [ filename[s] | @filelist | -v ] \n"
+    "       where filename[s] gives 24 bit crc of filename[s]\n"
+    "             @filelist gives 24 bit crc of filenames in file filelist\n"
+    "             (filelist will contain only one filename per line, no blank lines)\n"
+    "             -v gives version number of this program\n"
+    "              reading large files takes longer\n"
+    "\n"
+    "crc24 " CRC24_NOTICE "\n";
+const std::string version = "crc24: $Revision: 1.4 $\n" CRC24_NOTICE "\n";
+
+std::string result_line(const std::string& name, const std::string& tail)
+{
+    std::string line = "\n";
+    line.append(name.size() < 42 ? 42 - name.size() : 0, ' ');
+    return line + name + tail;
+}
+std::string value_line(const std::string& name, const std::string& value)
+{
+    return result_line(name, ": " + value);
+}
+std::string error_line(const std::string& name, int code)
+{
+    return result_line(name, ": error " + std::to_string(code));
+}
+std::string report(const std::vector<std::string>& lines)
+{
+    std::string all = banner;
+    for (const auto& line : lines)
+        all += line;
+    return all + "\n";
+}
+
+struct cli_fixture : ::testing::Test {
+    temp_dir dir;
+    run_result run(const std::vector<std::string>& args, stdout_target out = stdout_target::capture)
+    {
+        return run_crc24(args, {dir.path(), out, {}});
+    }
+};
+
+struct mode_case {
+    std::vector<std::string> args;
+    std::string out, err;
+    int status;
+};
+
+using Modes = cli_fixture;
+
+TEST_F(Modes, UsageAndVersionTexts)
+{
+    const mode_case cases[] = {
+        {{}, "", usage, 1},
+        {{"--help"}, usage, "", 0},
+        {{"--version"}, version, "", 0},
+        {{"-v"}, "", version, 1},
+        {{"-verbose"}, "", version, 1},
+        {{"-version", "abc.txt"}, "", version, 1},
+    };
+    dir.write("abc.txt", "abc");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "no argument" : c.args.front());
+        const auto r = run(c.args);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, c.status);
+    }
+}
+
+TEST_F(Modes, FirstArgumentsThatAreFileNames)
+{
+    // Only '-' followed by 'v' is the switch; on POSIX '/' starts a path.
+    for (const std::string arg : {"/v", "xv", "sv.dat", "-V", "v", ""}) {
+        SCOPED_TRACE("argument '" + arg + "'");
+        const auto r = run({arg});
+        EXPECT_EQ(r.out, report({error_line(arg, 23)}));
+        EXPECT_EQ(r.err, progress);
+        EXPECT_EQ(r.status, 1);
+    }
+    dir.write("sv.dat", "abc");
+    EXPECT_EQ(run({"sv.dat"}).out, report({value_line("sv.dat", abc_value)}));
+}
+
+using Names = cli_fixture;
+
+TEST_F(Names, ValueAndErrorLines)
+{
+    dir.write("abc.txt", "abc");
+    const auto r = run({"abc.txt", "nope1"});
+    EXPECT_EQ(r.out, banner + "\n" + std::string(35, ' ') + "abc.txt: 1077960" + "\n" +
+                         std::string(37, ' ') + "nope1: error 23" + "\n");
+    EXPECT_EQ(r.err, progress);
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(Names, NameFieldIs42BytesRightAligned)
+{
+    const std::pair<std::size_t, std::size_t> widths[] = {{9, 33}, {41, 1}, {42, 0}, {50, 0}};
+    for (auto [length, fill] : widths) {
+        const std::string name(length, 'n');
+        dir.write(name, "abc");
+        const auto r = run({name});
+        EXPECT_EQ(r.out, banner + "\n" + std::string(fill, ' ') + name + ": " + abc_value + "\n")
+            << "name of " << length << " bytes";
+    }
+}
+
+TEST_F(Names, ErrorCodes)
+{
+    dir.write("abc.txt", "abc");
+    fs::create_directory(dir.path() / "sub");
+    fs::create_symlink("nowhere", dir.path() / "dangling");
+    struct error_case {
+        const char* label;
+        std::string name;
+        int code;
+    };
+    const error_case cases[] = {
+        {"missing file", "nope", 23},
+        {"missing directory", "nodir/x", 23},
+        {"file used as a directory", "abc.txt/x", 23},
+        {"dangling link", "dangling", 23},
+        {"name too long", std::string(300, 'x'), 23},
+        {"empty name", "", 23},
+        {"directory", "sub", 24},
+        {"read fails part-way", "/proc/self/mem", 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto r = run({c.name});
+        EXPECT_EQ(r.out, report({error_line(c.name, c.code)}));
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
+TEST_F(Names, FileWithoutReadPermission)
+{
+    const auto file = dir.write("locked", "abc");
+    fs::permissions(file, fs::perms::none);
+    run_options options{dir.path(), stdout_target::capture, {}};
+    if (geteuid() == 0) {
+        if (access("/usr/bin/setpriv", X_OK) != 0)
+            GTEST_SKIP() << "running as root and setpriv is missing, so nothing is unreadable";
+        fs::permissions(dir.path(), fs::perms::all, fs::perm_options::add);
+        options.wrapper = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    const auto r = run_crc24({"locked"}, options);
+    EXPECT_NE(r.out.find(error_line("locked", 24)), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(Names, StatusIsZeroOnlyWhenEveryFileWasRead)
+{
+    dir.write("good", "abc");
+    const std::pair<std::vector<std::string>, int> cases[] = {
+        {{"good"}, 0}, {{"good", "good"}, 0}, {{"bad", "good"}, 1}, {{"good", "bad"}, 1},
+    };
+    for (const auto& [args, status] : cases)
+        EXPECT_EQ(run(args).status, status) << args.front() << " " << args.back();
+}
+
+TEST_F(Names, LaterArgumentsAreAlwaysFileNames)
+{
+    dir.write("abc.txt", "abc");
+    const auto r = run({"abc.txt", "@list", "-v"});
+    EXPECT_EQ(r.out, report({value_line("abc.txt", abc_value), error_line("@list", 23), error_line("-v", 23)}));
+}
+
+using Output = cli_fixture;
+
+TEST_F(Output, WriteFailureIsReportedWithStatus1)
+{
+    dir.write("abc.txt", "abc");
+    const std::pair<stdout_target, std::string> targets[] = {
+        {stdout_target::dev_full, "No space left on device"},
+        {stdout_target::closed, "Bad file descriptor"},
+    };
+    for (const auto& [target, reason] : targets) {
+        SCOPED_TRACE(reason);
+        auto r = run({"abc.txt"}, target);
+        EXPECT_EQ(r.err, progress + "crc24: write error: " + reason + "\n");
+        EXPECT_EQ(r.status, 1);
+        r = run({"--help"}, target);
+        EXPECT_EQ(r.err, "crc24: write error: " + reason + "\n");
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
+using ListFile = cli_fixture;
+
+TEST_F(ListFile, LineEndsBlankLinesAndBlanks)
+{
+    dir.write("abc.txt", "abc");
+    dir.write("one.bin", std::string(1, '\0'));
+    const std::string two = value_line("abc.txt", abc_value) + value_line("one.bin", "2582776");
+    struct list_case {
+        const char* label;
+        std::string list;
+        std::string out;
+    };
+    const list_case cases[] = {
+        {"LF", "abc.txt\none.bin\n", report({two})},
+        {"CR LF", "abc.txt\r\none.bin\r\n", report({two})},
+        {"unterminated last line", "abc.txt\none.bin", report({two})},
+        {"blank line", "abc.txt\n\none.bin\n",
+         report({value_line("abc.txt", abc_value), error_line("", 23), value_line("one.bin", "2582776")})},
+        {"blanks belong to the name", " abc.txt\nabc.txt \n",
+         report({error_line(" abc.txt", 23), error_line("abc.txt ", 23)})},
+        {"empty list", "", report({})},
+        {"only an end-of-file mark", "\x1A", report({})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        dir.write("names.lst", c.list);
+        const auto r = run({"@names.lst"});
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, progress);
+        EXPECT_EQ(r.status, c.out.find("error") == std::string::npos ? 0 : 1);
+    }
+}
+
+TEST_F(ListFile, LongLineIsOneName)
+{
+    const std::string name(200, 'L');
+    dir.write(name, "abc");
+    dir.write("names.lst", name + "\n");
+    EXPECT_EQ(run({"@names.lst"}).out, report({value_line(name, abc_value)}));
+}
+
+TEST_F(ListFile, FurtherArgumentsAreIgnoredAndTheListMayNameItself)
+{
+    dir.write("abc.txt", "abc");
+    dir.write("self.lst", "abc.txt\nself.lst\n");
+    const auto r = run({"@self.lst", "missing", "-v"});
+    const crc24 self((dir.path() / "self.lst").c_str());
+    EXPECT_EQ(r.out, report({value_line("abc.txt", abc_value), value_line("self.lst", std::to_string(self.value()))}));
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(ListFile, UnreadableListIsReported)
+{
+    fs::create_directory(dir.path() / "sub");
+    const std::pair<std::string, std::string> cases[] = {
+        {"@missing.lst", "crc24: cannot read list file 'missing.lst': No such file or directory\n"},
+        {"@", "crc24: cannot read list file '': No such file or directory\n"},
+        {"@v", "crc24: cannot read list file 'v': No such file or directory\n"},
+        {"@sub", "crc24: cannot read list file 'sub': Is a directory\n"},
+    };
+    for (const auto& [arg, message] : cases) {
+        SCOPED_TRACE(arg);
+        const auto r = run({arg});
+        EXPECT_EQ(r.out, report({}));
+        EXPECT_EQ(r.err, progress + message);
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
+TEST_F(ListFile, EveryNameUnreadableGivesStatus1)
+{
+    dir.write("names.lst", "a\nb\n");
+    const auto r = run({"@names.lst"});
+    EXPECT_EQ(r.out, report({error_line("a", 23), error_line("b", 23)}));
+    EXPECT_EQ(r.status, 1);
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+// Runs the real command in a child process and collects what it wrote.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct run_result {
+    std::string out;
+    std::string err;
+    int status = -1;  // exit status, or 128 + signal number
+};
+
+enum class stdout_target { capture, dev_full, closed };
+
+struct run_options {
+    std::filesystem::path cwd = ".";
+    stdout_target out = stdout_target::capture;
+    std::vector<std::string> wrapper;  // a command that runs the binary, such as setpriv
+};
+
+// argv[0] is "crc24" unless a wrapper runs the binary by its path.
+run_result run_crc24(const std::vector<std::string>& args, const run_options& options = {});
