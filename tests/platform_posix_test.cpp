@@ -18,3 +18,37 @@ TEST(Platform, ErrorNumbersSortIntoTheCommandCodes)
 }
 
 }  // namespace
+
+#include <filesystem>
+
+#include "temp_dir.h"
+
+namespace {
+
+TEST(Platform, FileCutShortWhileReadIsAFailure)
+{
+    temp_dir dir;
+    const auto file = dir.write("shrinking", std::string(8192, 's'));
+    platform::input_file input;
+    ASSERT_TRUE(input.open(file.c_str()));
+    char buffer[4096];
+    ASSERT_EQ(input.read(buffer, sizeof buffer), 4096);
+    std::filesystem::resize_file(file, 4096);
+    EXPECT_EQ(input.read(buffer, sizeof buffer), -1);
+    EXPECT_EQ(platform::command_code(input.system_error()), 60);
+}
+
+TEST(Platform, GrowingFileIsReadToItsEnd)
+{
+    temp_dir dir;
+    const auto file = dir.write("growing", std::string(4096, 'g'));
+    platform::input_file input;
+    ASSERT_TRUE(input.open(file.c_str()));
+    char buffer[8192];
+    ASSERT_EQ(input.read(buffer, 4096), 4096);
+    dir.write("growing", std::string(6000, 'g'));
+    EXPECT_EQ(input.read(buffer, sizeof buffer), 6000 - 4096);
+    EXPECT_EQ(input.read(buffer, sizeof buffer), 0);
+}
+
+}  // namespace

@@ -4,9 +4,54 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+int open_for_reading(int directory, const char* name, int extra_flags)
+{
+    int fd;
+    do
+        fd = ::openat(directory, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | extra_flags);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// The kernel refuses whole names of PATH_MAX bytes or more, though such a file can
+// exist: reach it one directory at a time instead.
+int open_long_name(const char* name)
+{
+    std::string_view rest = name;
+    int directory = AT_FDCWD;
+    if (rest.front() == '/') {
+        directory = open_for_reading(AT_FDCWD, "/", O_DIRECTORY);
+        rest.remove_prefix(1);
+    }
+    for (;;) {
+        const auto slash = rest.find('/');
+        const std::string component(rest.substr(0, slash));
+        const int next = open_for_reading(directory, component.c_str(), slash == rest.npos ? 0 : O_DIRECTORY);
+        const int saved = errno;
+        if (directory != AT_FDCWD)
+            ::close(directory);
+        errno = saved;
+        if (next < 0 || slash == rest.npos)
+            return next;
+        directory = next;
+        rest.remove_prefix(slash + 1);
+        while (!rest.empty() && rest.front() == '/')
+            rest.remove_prefix(1);
+        if (rest.empty())  // a trailing slash: the name must be a directory
+            return open_for_reading(directory, ".", O_DIRECTORY);
+    }
+}
+
+}  // namespace
 
 int command_code(int system_error)
 {
@@ -38,15 +83,17 @@ input_file::~input_file()
 bool input_file::open(const char* name)
 {
     close();
-    int fd;
-    do
-        fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    while (fd < 0 && errno == EINTR);
+    int fd = open_for_reading(AT_FDCWD, name, 0);
+    if (fd < 0 && errno == ENAMETOOLONG && std::strlen(name) >= PATH_MAX)
+        fd = open_long_name(name);
     if (fd < 0) {
         last_error = errno;
         return false;
     }
     handle = fd;
+    struct stat info;
+    size_at_open = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+    bytes_read = 0;
     return true;
 }
 
@@ -54,8 +101,15 @@ std::ptrdiff_t input_file::read(void* buffer, std::size_t size)
 {
     for (;;) {
         ssize_t got = ::read(static_cast<int>(handle), buffer, size);
-        if (got >= 0)
+        if (got == 0 && bytes_read < size_at_open) {
+            // Shortened while being read: what was read is no version of the file.
+            last_error = EIO;
+            return -1;
+        }
+        if (got >= 0) {
+            bytes_read += static_cast<std::uint64_t>(got);
             return got;
+        }
         if (errno != EINTR) {
             last_error = errno;
             return -1;
