@@ -102,13 +102,18 @@ TEST(InsertArg, GroupsKeepTheirOrderAndEachIsSortedByUnsignedBytes)
               (strings{"", "B.TXT", "a", "a.txt", "ab", "b.txt", "\xE9t\xE9", "A", "x", "z"}));
 }
 
-TEST(InsertArg, SortIsStableForEveryGroupSize)
+TEST(InsertArg, OrderIsAStableByteSortForEveryGroupSize)
 {
     std::mt19937 random(24);
     for (std::size_t size : {1, 2, 3, 4, 5, 7, 8, 9, 16, 31, 33, 100, 1000, 4097}) {
         strings group;
-        for (std::size_t i = 0; i < size; ++i)
-            group.push_back(std::string(1, static_cast<char>('a' + random() % 4)) + (random() % 2 ? "x" : ""));
+        // Short names repeat; long ones tie in their first bytes and differ late.
+        for (std::size_t i = 0; i < size; ++i) {
+            std::string name = "dir/";
+            for (auto length = random() % 14; length > 0; --length)
+                name += random() % 2 ? 'z' : '\xE9';
+            group.push_back(name);
+        }
         startup::argument_list list;
         std::vector<const char*> arrival;
         insert_group(list, group, &arrival);

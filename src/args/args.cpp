@@ -1,5 +1,7 @@
 #include "args/args.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -210,51 +212,66 @@ void argument_list::_expandarg(const char* entry, const char* first_wildcard)
 
 namespace {
 
-template <typename node>
-node* merge(node* a, node* b)
+// How many leading bytes text shares with first, at most limit.
+std::size_t shared_length(const char* first, const char* text, std::size_t limit)
 {
-    node front{nullptr, nullptr};
-    node* tail = &front;
-    while (a && b) {
-        // Ties take from a, the earlier run: equal strings keep their order.
-        node*& smaller = std::strcmp(b->text, a->text) < 0 ? b : a;
-        tail->next = smaller;
-        tail = smaller;
-        smaller = smaller->next;
-    }
-    tail->next = a ? a : b;
-    return front.next;
+    std::size_t n = 0;
+    while (n < limit && first[n] == text[n])
+        ++n;
+    return n;
 }
 
-// A stable merge sort of the first n nodes from list, which is left at the node after
-// them: n log n comparisons, where sorting each name in as it arrives would cost n².
-template <typename node>
-node* sort_run(node*& list, std::size_t n)
+// Eight bytes from text + offset as one big-endian number, zeros past the end: two
+// keys that differ order their strings as a byte-wise comparison would.
+std::uint64_t sort_key(const char* text, std::size_t offset)
 {
-    if (n == 1) {
-        node* const one = list;
-        list = list->next;
-        one->next = nullptr;
-        return one;
+    const char* p = text + offset;
+    std::uint64_t key = 0;
+    for (int i = 0; i < 8; ++i) {
+        key <<= 8;
+        if (*p)
+            key |= static_cast<unsigned char>(*p++);
     }
-    node* const left = sort_run(list, n / 2);
-    node* const right = sort_run(list, n - n / 2);
-    return merge(left, right);
+    return key;
 }
 
 }  // namespace
 
 void argument_list::close_group()
 {
-    if (group_size > 1) {
-        node* rest = group_start->next;
-        group_start->next = sort_run(rest, group_size);
-        last = group_start;
-        while (last->next)
-            last = last->next;
-    }
+    if (group_size > 1)
+        sort_group();
     group_start = last;
     group_size = 0;
+}
+
+// A stable sort, n log n comparisons where sorting each name in as it arrives would
+// cost n². The keys, taken after the prefix that the whole group shares, keep most
+// comparisons inside one compact array instead of reaching into every string.
+void argument_list::sort_group()
+{
+    struct entry {
+        std::uint64_t key;
+        node* at;
+    };
+    node* const first = group_start->next;
+    std::size_t prefix = std::strlen(first->text);
+    for (node* n = first->next; n; n = n->next)
+        prefix = shared_length(first->text, n->text, prefix);
+
+    entry* const entries = static_cast<entry*>(allocate(group_size * sizeof(entry)));
+    entry* fill = entries;
+    for (node* n = first; n; n = n->next)
+        *fill++ = {sort_key(n->text, prefix), n};
+    std::stable_sort(entries, fill, [prefix](const entry& a, const entry& b) {
+        return a.key != b.key ? a.key < b.key : std::strcmp(a.at->text + prefix, b.at->text + prefix) < 0;
+    });
+
+    last = group_start;
+    for (const entry* e = entries; e != fill; ++e)
+        last = last->next = e->at;
+    last->next = nullptr;
+    std::free(entries);
 }
 
 arguments argument_list::release()

@@ -53,6 +53,7 @@ private:
         node* next;
         char* text;
     };
+    void sort_group();
 
     node head{nullptr, nullptr};  // never part of the result
     node* last = &head;

@@ -157,7 +157,8 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    // Before anything else, so that no output comes before the arguments are final.
+    // First of all: from here on running out of memory ends with status 8, and the
+    // arguments are final before anything is written.
     std::set_new_handler(startup::out_of_memory);
     const startup::arguments prepared = startup::_wildcard(argc, argv);
     return run(prepared.argc, prepared.argv);
