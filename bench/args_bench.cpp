@@ -1,5 +1,6 @@
-// How the cost of expanding one pattern grows with the number of names it yields:
-// compare the medians of the two sizes of each benchmark, run side by side.
+// How the cost of expanding one pattern grows with the number of names it yields.
+// Compare the medians of the two sizes of each benchmark, measured side by side:
+//   args_bench --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,6 +51,7 @@ const file_tree& tree_of(std::size_t count)
     return *tree;
 }
 
+// The command keeps its arguments to the end, so freeing them is not part of the cost.
 void discard(const startup::arguments& args)
 {
     for (int i = 0; i < args.argc; ++i)
@@ -66,9 +68,11 @@ void BM_ExpandPattern(benchmark::State& state)
     char* const argv[] = {program, pattern.data(), nullptr};
     for (auto _ : state) {
         const startup::arguments expanded = startup::_wildcard(2, argv);
+        state.PauseTiming();
         if (static_cast<std::size_t>(expanded.argc) != count + 1)
             state.SkipWithError("the pattern did not yield every file");
         discard(expanded);
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
 }
@@ -82,7 +86,10 @@ void BM_OrderGroup(benchmark::State& state)
         for (const auto& name : names)
             list._insertarg(startup::copy_of(name));
         list.close_group();
-        discard(list.release());
+        const startup::arguments ordered = list.release();
+        state.PauseTiming();
+        discard(ordered);
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * names.size()));
 }

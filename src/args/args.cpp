@@ -161,22 +161,29 @@ arguments _wildcard(int argc, char* const* argv)
 
 argument_list::~argument_list()
 {
-    for (node* n = head.next; n;) {
-        node* const next = n->next;
-        std::free(n->text);
-        std::free(n);
-        n = next;
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        std::free(strings[i]);
+    std::free(strings);
 }
 
 void argument_list::_insertarg(char* string)
 {
-    node* const added = static_cast<node*>(allocate(sizeof(node)));
-    *added = {nullptr, string};
-    last->next = added;
-    last = added;
-    ++group_size;
-    ++count;
+    make_room();
+    strings[count++] = string;
+}
+
+// Keeps room for one more pointer: a string, or the null entry that ends the vector.
+void argument_list::make_room()
+{
+    if (count < capacity)
+        return;
+    const std::size_t grown = capacity ? 2 * capacity : 16;
+    char** const larger = static_cast<char**>(allocate(grown * sizeof(char*)));
+    if (count)
+        std::memcpy(larger, strings, count * sizeof(char*));
+    std::free(strings);
+    strings = larger;
+    capacity = grown;
 }
 
 namespace {
@@ -200,7 +207,7 @@ void add_match(void* context, const char* name)
 
 void argument_list::_expandarg(const char* entry, const char* first_wildcard)
 {
-    const int before = count;
+    const std::size_t before = count;
     const auto wildcard_at = static_cast<std::size_t>(first_wildcard - entry);
     if (const auto prefix = platform::wildcard_prefix(entry, wildcard_at)) {
         expansion into{this, std::string_view(entry, *prefix)};
@@ -239,10 +246,9 @@ std::uint64_t sort_key(const char* text, std::size_t offset)
 
 void argument_list::close_group()
 {
-    if (group_size > 1)
+    if (count - group_start > 1)
         sort_group();
-    group_start = last;
-    group_size = 0;
+    group_start = count;
 }
 
 // A stable sort, n log n comparisons where sorting each name in as it arrives would
@@ -252,44 +258,32 @@ void argument_list::sort_group()
 {
     struct entry {
         std::uint64_t key;
-        node* at;
+        char* text;
     };
-    node* const first = group_start->next;
-    std::size_t prefix = std::strlen(first->text);
-    for (node* n = first->next; n; n = n->next)
-        prefix = shared_length(first->text, n->text, prefix);
+    char** const group = strings + group_start;
+    const std::size_t size = count - group_start;
+    std::size_t prefix = std::strlen(group[0]);
+    for (std::size_t i = 1; i < size; ++i)
+        prefix = shared_length(group[0], group[i], prefix);
 
-    entry* const entries = static_cast<entry*>(allocate(group_size * sizeof(entry)));
-    entry* fill = entries;
-    for (node* n = first; n; n = n->next)
-        *fill++ = {sort_key(n->text, prefix), n};
-    std::stable_sort(entries, fill, [prefix](const entry& a, const entry& b) {
-        return a.key != b.key ? a.key < b.key : std::strcmp(a.at->text + prefix, b.at->text + prefix) < 0;
+    entry* const entries = static_cast<entry*>(allocate(size * sizeof(entry)));
+    for (std::size_t i = 0; i < size; ++i)
+        entries[i] = {sort_key(group[i], prefix), group[i]};
+    std::stable_sort(entries, entries + size, [prefix](const entry& a, const entry& b) {
+        return a.key != b.key ? a.key < b.key : std::strcmp(a.text + prefix, b.text + prefix) < 0;
     });
-
-    last = group_start;
-    for (const entry* e = entries; e != fill; ++e)
-        last = last->next = e->at;
-    last->next = nullptr;
+    for (std::size_t i = 0; i < size; ++i)
+        group[i] = entries[i].text;
     std::free(entries);
 }
 
 arguments argument_list::release()
 {
-    char** const vector = static_cast<char**>(allocate((static_cast<std::size_t>(count) + 1) * sizeof(char*)));
-    std::size_t i = 0;
-    for (node* n = head.next; n;) {
-        node* const next = n->next;
-        vector[i++] = n->text;
-        std::free(n);
-        n = next;
-    }
-    vector[i] = nullptr;
-    const arguments result{count, vector};
-    head.next = nullptr;
-    last = group_start = &head;
-    group_size = 0;
-    count = 0;
+    make_room();
+    strings[count] = nullptr;
+    const arguments result{static_cast<int>(count), strings};
+    strings = nullptr;
+    count = capacity = group_start = 0;
     return result;
 }
 

@@ -45,21 +45,19 @@ public:
     // Orders the current group by unsigned bytes, equal strings in the order they came;
     // whatever is inserted next starts a new group after it.
     void close_group();
-    // Moves every string into a new vector and leaves the list empty.
+    // Hands over every string in a null-terminated vector and leaves the list empty.
     arguments release();
 
 private:
-    struct node {
-        node* next;
-        char* text;
-    };
+    void make_room();
     void sort_group();
 
-    node head{nullptr, nullptr};  // never part of the result
-    node* last = &head;
-    node* group_start = &head;  // the node after which the current group begins
-    std::size_t group_size = 0;
-    int count = 0;
+    // An array rather than a chain of nodes: the vector is ready at the end, and a
+    // group of many names sorts without chasing pointers.
+    char** strings = nullptr;  // from allocate()
+    std::size_t count = 0;
+    std::size_t capacity = 0;
+    std::size_t group_start = 0;  // the index where the current group begins
 };
 
 // Where argument preparation takes its memory from; tests swap it to make one fail.

@@ -96,14 +96,14 @@ bool is_switch_char(char c)
 
 std::optional<std::size_t> wildcard_prefix(std::string_view entry, std::size_t first_wildcard)
 {
-    // '\\' and ':' are ordinary bytes of a name here, so only '/' ends a directory.
+    // A backslash or a colon is an ordinary byte of a name here: only '/' ends a directory.
     const std::size_t slash = entry.substr(0, first_wildcard).rfind('/');
     return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
 namespace {
 
-// Follows a symbolic link, so that a link counts as what it points to.
+// True for a regular file, or a symbolic link that leads to one.
 bool is_regular_file(int directory, const dirent& found)
 {
     if (found.d_type == DT_REG)
