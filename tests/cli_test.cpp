@@ -364,12 +364,27 @@ run_result run_short_of_memory(const temp_dir& dir, const std::vector<std::strin
     return run_crc24(args, {dir.path(), stdout_target::capture, {"/usr/bin/prlimit", "--data=1048576"}});
 }
 
+// Why a child under a tight memory limit cannot show anything here, or null.
+const char* memory_limit_unusable()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return "the address sanitizer reserves far more memory than the limit allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return "the address sanitizer reserves far more memory than the limit allows";
+#endif
+#endif
+    if (access("/usr/bin/prlimit", X_OK) != 0)
+        return "prlimit is missing";
+    return nullptr;
+}
+
 using MemoryLimit = cli_fixture;
 
 TEST_F(MemoryLimit, DuringArgumentPreparationNothingRuns)
 {
-    if (access("/usr/bin/prlimit", X_OK) != 0)
-        GTEST_SKIP() << "prlimit is missing";
+    if (const char* reason = memory_limit_unusable())
+        GTEST_SKIP() << reason;
     // Copies of these need more than the limit allows; the kernel takes them as they are.
     const std::vector<std::string> args(15, std::string(100 * 1024, 'x'));
     const auto r = run_short_of_memory(dir, args);
@@ -381,8 +396,8 @@ TEST_F(MemoryLimit, DuringArgumentPreparationNothingRuns)
 
 TEST_F(MemoryLimit, LaterFailuresEndTheSameWay)
 {
-    if (access("/usr/bin/prlimit", X_OK) != 0)
-        GTEST_SKIP() << "prlimit is missing";
+    if (const char* reason = memory_limit_unusable())
+        GTEST_SKIP() << reason;
     dir.write("huge.lst", std::string(8 * 1024 * 1024, 'n'));
     const auto r = run_short_of_memory(dir, {"@huge.lst"});
     EXPECT_EQ(r.out, "24 bit crc values calculated by " CRC24_BINARY " $Revision: 1.4 $\n");

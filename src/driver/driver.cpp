@@ -160,6 +160,7 @@ int main(int argc, char** argv)
     // First of all: from here on running out of memory ends with status 8, and the
     // arguments are final before anything is written.
     std::set_new_handler(startup::out_of_memory);
-    const startup::arguments prepared = startup::_wildcard(argc, argv);
+    // Static: the vector lives as long as the process, and stays reachable to leak checkers.
+    static const startup::arguments prepared = startup::_wildcard(argc, argv);
     return run(prepared.argc, prepared.argv);
 }
