@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,5 +48,15 @@ int write(console stream, std::string_view text);
 
 // True when c introduces a command-line switch on this platform.
 bool is_switch_char(char c);
+
+// The command line as the process received it in one string: the program name,
+// split off by the platform's rule, and the rest, the argument string.
+struct raw_command_line {
+    std::string program;
+    std::string arguments;
+};
+
+// No value where the process receives its arguments already split.
+std::optional<raw_command_line> command_line();
 
 }  // namespace platform

@@ -90,4 +90,9 @@ bool is_switch_char(char c)
     return c == '-';  // '/' starts a path here
 }
 
+std::optional<raw_command_line> command_line()
+{
+    return std::nullopt;  // the shell has split it into the argument vector
+}
+
 }  // namespace platform

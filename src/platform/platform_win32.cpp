@@ -1,0 +1,198 @@
+// The platform layer on Windows: UTF-8 names and texts over the UTF-16 Win32 calls.
+#include "platform/platform.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// The UTF-16 form of a UTF-8 text. Bytes that are not UTF-8 become U+FFFD, so a
+// name in another encoding names no file.
+std::wstring widen(std::string_view text)
+{
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::string narrow(std::wstring_view text)
+{
+    const int size = static_cast<int>(text.size());
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), length, nullptr, nullptr);
+    return bytes;
+}
+
+// The name in the \\?\ form, which lifts the MAX_PATH limit. That form skips the
+// usual clean-up of a name, so the full path is made first; device names such as
+// NUL stay as given.
+std::wstring long_path(const std::wstring& name)
+{
+    const DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return name;
+    std::wstring full(size, L'\0');
+    full.resize(GetFullPathNameW(name.c_str(), size, full.data(), nullptr));
+    if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\"))
+        return name;
+    if (full.starts_with(L"\\\\"))
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+HANDLE as_handle(std::intptr_t handle)
+{
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+// Text mode: every LF goes out as CR LF, and no other byte changes.
+std::string with_crlf(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+int write_console(HANDLE console, std::string_view text)
+{
+    // A console shows UTF-16, so non-ASCII names appear as they are.
+    const std::wstring wide = widen(with_crlf(text));
+    std::wstring_view rest = wide;
+    while (!rest.empty()) {
+        DWORD put = 0;
+        if (!WriteConsoleW(console, rest.data(), static_cast<DWORD>(rest.size()), &put, nullptr))
+            return static_cast<int>(GetLastError());
+        rest.remove_prefix(put);
+    }
+    return 0;
+}
+
+int write_bytes(HANDLE file, std::string_view text)
+{
+    const std::string bytes = with_crlf(text);
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+        DWORD put = 0;
+        if (!WriteFile(file, rest.data(), static_cast<DWORD>(rest.size()), &put, nullptr))
+            return static_cast<int>(GetLastError());
+        rest.remove_prefix(put);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int command_code(int system_error)
+{
+    switch (system_error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_OPEN_FAILED:
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+    case ERROR_CANT_RESOLVE_FILENAME:  // a loop of links
+        return error_not_found;
+    case ERROR_ACCESS_DENIED:  // also a directory opened as a file
+    case ERROR_SHARING_VIOLATION:
+        return error_access;
+    default:
+        return error_other;
+    }
+}
+
+std::string describe(int system_error)
+{
+    wchar_t text[512];
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                        static_cast<DWORD>(system_error), 0, text, 512, nullptr);
+    std::string message = narrow({text, length});
+    message.erase(message.find_last_not_of(" \r\n") + 1);  // the system's texts end with CR LF
+    return message.empty() ? "error " + std::to_string(system_error) : message;
+}
+
+input_file::~input_file()
+{
+    close();
+}
+
+bool input_file::open(const char* name)
+{
+    close();
+    const HANDLE file = CreateFileW(long_path(widen(name)).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        last_error = static_cast<int>(GetLastError());
+        return false;
+    }
+    handle = reinterpret_cast<std::intptr_t>(file);
+    return true;
+}
+
+std::ptrdiff_t input_file::read(void* buffer, std::size_t size)
+{
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    if (ReadFile(as_handle(handle), buffer, want, &got, nullptr))
+        return got;
+    const DWORD error = GetLastError();
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
+        return 0;  // the writer of a pipe has finished
+    last_error = static_cast<int>(error);
+    return -1;
+}
+
+void input_file::close()
+{
+    if (handle != -1)
+        CloseHandle(as_handle(handle));
+    handle = -1;
+}
+
+int write(console stream, std::string_view text)
+{
+    const HANDLE target = GetStdHandle(stream == console::out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    if (target == nullptr || target == INVALID_HANDLE_VALUE)
+        return ERROR_INVALID_HANDLE;
+    DWORD mode;
+    if (GetConsoleMode(target, &mode))
+        return write_console(target, text);
+    return write_bytes(target, text);
+}
+
+bool is_switch_char(char c)
+{
+    return c == '-' || c == '/';
+}
+
+std::optional<raw_command_line> command_line()
+{
+    const std::string line = narrow(GetCommandLineW());
+    // The program name is a quoted first token, or runs up to the first blank or tab.
+    if (line.starts_with('"')) {
+        const std::size_t end = line.find('"', 1);
+        if (end == std::string::npos)
+            return raw_command_line{line.substr(1), {}};
+        return raw_command_line{line.substr(1, end - 1), line.substr(end + 1)};
+    }
+    const std::size_t end = std::min(line.find_first_of(" \t"), line.size());
+    return raw_command_line{line.substr(0, end), line.substr(end)};
+}
+
+}  // namespace platform
