@@ -13,8 +13,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Debian keeps the 64-bit loader outside PATH.
+# Debian keeps the 64-bit loader outside PATH. Wine stores file names in the
+# encoding of the locale, so it runs under a UTF-8 one to hold any Windows name.
 find_program(CRC24_WINE NAMES wine64 wine PATHS /usr/lib/wine)
 if(CRC24_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CRC24_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR env LC_ALL=C.UTF-8 ${CRC24_WINE})
 endif()
