@@ -40,3 +40,18 @@ inline std::string report(const std::vector<std::string>& lines)
         all += line;
     return all + "\n";
 }
+
+// The names of the result lines, in order.
+inline std::vector<std::string> checked_names(const std::string& out)
+{
+    std::vector<std::string> names;
+    std::size_t at = out.find("\n\n");
+    while (at != std::string::npos && at + 1 < out.size()) {
+        const std::size_t end = out.find('\n', at + 1);
+        const std::string line = out.substr(at + 1, end - at - 1);
+        if (!line.empty())
+            names.push_back(line.substr(0, line.rfind(": ")).substr(line.find_first_not_of(' ')));
+        at = end;
+    }
+    return names;
+}

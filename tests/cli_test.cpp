@@ -247,4 +247,96 @@ TEST_F(ListFile, EveryNameUnreadableGivesStatus1)
     EXPECT_EQ(r.status, 1);
 }
 
+// Files, directories and links that patterns meet, each made in an order that no
+// sorted listing has.
+struct Wildcards : cli_fixture {
+    void SetUp() override
+    {
+        for (const char* name : {"b.txt", "a.txt", "C.txt", "2.dat", "1.dat", "@x.lst"})
+            dir.write(name, "abc");
+        dir.write("x.lst", "a.txt\n");
+        for (const char* sub : {"sub", "odd", "odd/dir", "lit"})
+            fs::create_directory(dir.path() / sub);
+        for (const char* name : {"sub/s2.txt", "sub/s1.txt", "sub/.h.txt", "odd/file", "odd/.hidden",
+                                 "lit/b", "lit/[a]", "lit/ab", "lit/a", "lit/a\\b", "lit/a:1"})
+            dir.write(name, "abc");
+        fs::create_symlink("file", dir.path() / "odd/tofile");
+        fs::create_symlink("dir", dir.path() / "odd/todir");
+        fs::create_symlink("nowhere", dir.path() / "odd/dangling");
+        fs::create_symlink("/dev/null", dir.path() / "odd/device");
+    }
+};
+
+TEST_F(Wildcards, PatternsAreReplacedInPlaceBySortedNames)
+{
+    using names = std::vector<std::string>;
+    const std::pair<names, names> cases[] = {
+        {{"*.txt"}, {"C.txt", "a.txt", "b.txt"}},
+        {{"x.txt", "*.dat", "a.txt"}, {"x.txt", "1.dat", "2.dat", "a.txt"}},
+        {{"*.txt", "a.txt"}, {"C.txt", "a.txt", "b.txt", "a.txt"}},
+        {{"*.zzz"}, {"*.zzz"}},
+        {{"*.TXT"}, {"*.TXT"}},
+        {{"sub/*.txt"}, {"sub/s1.txt", "sub/s2.txt"}},
+        {{"./sub/s?.*"}, {"./sub/s1.txt", "./sub/s2.txt"}},
+        {{"odd/*"}, {"odd/file", "odd/tofile"}},
+        {{"odd/.*"}, {"odd/.*"}},
+        {{"lit/[a]*"}, {"lit/[a]"}},
+        {{"lit/?"}, {"lit/a", "lit/b"}},
+        {{"lit/a?"}, {"lit/ab"}},
+        {{"lit/a\\?"}, {"lit/a\\b"}},
+        {{"lit/a:*"}, {"lit/a:1"}},
+        {{"nodir/*.txt"}, {"nodir/*.txt"}},
+        {{"*/s1.txt"}, {"*/s1.txt"}},
+        {{"s?b/s1.txt"}, {"s?b/s1.txt"}},
+        {{"\x01*.txt"}, {"*.txt"}},
+    };
+    for (const auto& [args, expected] : cases) {
+        SCOPED_TRACE(args.front());
+        const auto r = run(args);
+        EXPECT_EQ(checked_names(r.out), expected);
+        EXPECT_EQ(r.err, progress);
+    }
+}
+
+TEST_F(Wildcards, ListFilePatternSelectsTheListFileMode)
+{
+    auto r = run({"@*.lst"});
+    EXPECT_EQ(r.out, report({value_line("a.txt", abc_value)}));
+    EXPECT_EQ(r.status, 0);
+    r = run({"@*.zzz"});
+    EXPECT_EQ(r.err, progress + "crc24: cannot read list file '*.zzz': No such file or directory\n");
+}
+
+// Runs the binary with its data segment limited, as far too little memory.
+run_result run_short_of_memory(const temp_dir& dir, const std::vector<std::string>& args)
+{
+    return run_crc24(args, {dir.path(), stdout_target::capture, {"/usr/bin/prlimit", "--data=1048576"}});
+}
+
+using MemoryLimit = cli_fixture;
+
+TEST_F(MemoryLimit, DuringArgumentPreparationNothingRuns)
+{
+    if (access("/usr/bin/prlimit", X_OK) != 0)
+        GTEST_SKIP() << "prlimit is missing";
+    // Copies of these need more than the limit allows; the kernel takes them as they are.
+    const std::vector<std::string> args(15, std::string(100 * 1024, 'x'));
+    const auto r = run_short_of_memory(dir, args);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "crc24: out of memory\n");
+    EXPECT_EQ(r.status, 8);
+    EXPECT_EQ(run(args).status, 1) << "without the limit the names are checked";
+}
+
+TEST_F(MemoryLimit, LaterFailuresEndTheSameWay)
+{
+    if (access("/usr/bin/prlimit", X_OK) != 0)
+        GTEST_SKIP() << "prlimit is missing";
+    dir.write("huge.lst", std::string(8 * 1024 * 1024, 'n'));
+    const auto r = run_short_of_memory(dir, {"@huge.lst"});
+    EXPECT_EQ(r.out, "24 bit crc values calculated by " CRC24_BINARY " $Revision: 1.4 $\n");
+    EXPECT_EQ(r.err, progress + "crc24: out of memory\n");
+    EXPECT_EQ(r.status, 8);
+}
+
 }  // namespace

@@ -28,6 +28,13 @@ std::string crlf(const std::string& text)
     return out;
 }
 
+// The output with text mode undone, for the tests that look only at the names.
+std::string without_cr(std::string text)
+{
+    std::erase(text, '\r');
+    return text;
+}
+
 struct cli_fixture : ::testing::Test {
     temp_dir dir;
     run_result run(const std::string& command_line, bool with_stdout = true)
@@ -51,6 +58,8 @@ TEST_F(Modes, UsageAndVersionTexts)
         {"crc24 -v", "", version, 1},
         {"crc24 /v", "", version, 1},
         {"crc24 /verbose abc.txt", "", version, 1},
+        {"crc24 \"/v\"", "", version, 1},
+        {"crc24 \t  ", "", usage, 1},
     };
     dir.write("abc.txt", "abc");
     for (const auto& c : cases) {
@@ -118,6 +127,15 @@ TEST_F(Names, PathLongerThanMaxPath)
     EXPECT_EQ(r.status, 0);
 }
 
+TEST_F(Names, NonAsciiNamesShowTheirUtf8Bytes)
+{
+    const std::string name = "caf\xC3\xA9-\xE6\xBC\xA2.txt";
+    std::ofstream(dir.path() / fs::path(std::u8string(name.begin(), name.end())), std::ios::binary) << "abc";
+    const auto r = run("crc24 " + name + " caf*");
+    EXPECT_EQ(r.out, crlf(report({value_line(name, abc_value), value_line(name, abc_value)})));
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(Names, NonAsciiNameFromListShowsItsUtf8Bytes)
 {
     const std::string name = "caf\xC3\xA9-\xE6\xBC\xA2.txt";
@@ -125,6 +143,113 @@ TEST_F(Names, NonAsciiNameFromListShowsItsUtf8Bytes)
     dir.write("names.lst", name + "\r\n");
     const auto r = run("crc24 @names.lst");
     EXPECT_EQ(r.out, crlf(report({value_line(name, abc_value)})));
+    EXPECT_EQ(r.status, 0);
+}
+
+using CommandLine = cli_fixture;
+
+TEST_F(CommandLine, SplitByTheQuotingRules)
+{
+    struct split_case {
+        const char* label;
+        std::string arguments;
+        std::vector<std::string> names;
+    };
+    const split_case cases[] = {
+        {"blanks and tabs separate", " a  b\tc\t", {"a", "b", "c"}},
+        {"quotes keep blanks", "\"a b\" c", {"a b", "c"}},
+        {"empty quotes are an empty name", "\"\"", {""}},
+        {"quotes inside a name", "a\"b c\"d", {"ab cd"}},
+        {"quotes in a row", "\"a\"\"b\"", {"ab"}},
+        {"unterminated quote", "\"abc", {"abc"}},
+        {"one backslash makes a quote literal", "\\\"a", {"\"a"}},
+        {"two backslashes give one and quote", "\\\\\"a b\"", {"\\a b"}},
+        {"three backslashes give one and a literal quote", "\\\\\\\"a", {"\\\"a"}},
+        {"four backslashes give two and quote", "\\\\\\\\\" x\"", {"\\\\ x"}},
+        {"backslashes before no quote stay", "a\\b\\\\c dir\\", {"a\\b\\\\c", "dir\\"}},
+        {"quoted patterns stay", "\"*.txt\" \"\"*.txt", {"*.txt", "*.txt"}},
+        {"a quote after the first byte protects nothing", "a\"*\".txt", {"a1.txt"}},
+    };
+    dir.write("a1.txt", "abc");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto r = run("crc24 " + c.arguments);
+        EXPECT_EQ(checked_names(without_cr(r.out)), c.names);
+        EXPECT_EQ(r.err, crlf(progress));
+    }
+}
+
+TEST_F(CommandLine, ProgramNameIsSplitOffByThePlatformRule)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"crc24 x", "crc24"},
+        {"crc24.exe\tx", "crc24.exe"},
+        {"\"C:\\odd dir\\crc24.exe\" x", "C:\\odd dir\\crc24.exe"},
+        {"\"crc24\"x", "crc24"},
+    };
+    for (const auto& [command_line, program] : cases) {
+        SCOPED_TRACE(command_line);
+        const auto r = run(command_line);
+        EXPECT_EQ(without_cr(r.out), "24 bit crc values calculated by " + program + " $Revision: 1.4 $\n" +
+                                         error_line("x", 23) + "\n");
+    }
+}
+
+// Files that patterns meet, each made in an order that no sorted listing has.
+struct Wildcards : cli_fixture {
+    void SetUp() override
+    {
+        for (const char* name : {"b.txt", "a.txt", "C.txt", "2.dat", "1.dat", "page.html"})
+            dir.write(name, "abc");
+        for (const char* sub : {"sub", "attr", "attr\\dir.txt"})
+            fs::create_directory(dir.path() / sub);
+        for (const char* name : {"sub\\s2.txt", "sub\\s1.txt"})
+            dir.write(name, "abc");
+        const std::pair<const char*, DWORD> attributes[] = {
+            {"attr\\shown.txt", FILE_ATTRIBUTE_NORMAL},  {"attr\\read-only.txt", FILE_ATTRIBUTE_READONLY},
+            {"attr\\hidden.txt", FILE_ATTRIBUTE_HIDDEN}, {"attr\\system.txt", FILE_ATTRIBUTE_SYSTEM},
+            {"attr\\both.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+        };
+        for (const auto& [name, attribute] : attributes)
+            ASSERT_TRUE(SetFileAttributesW(dir.write(name, "abc").c_str(), attribute)) << name;
+    }
+};
+
+TEST_F(Wildcards, PatternsAreReplacedInPlaceBySortedNames)
+{
+    using names = std::vector<std::string>;
+    const std::string drive = utf8(dir.path().root_name());  // the scratch folder's drive, such as C:
+    const std::pair<std::string, names> cases[] = {
+        {"*.txt", {"C.txt", "a.txt", "b.txt"}},
+        {"x.txt *.dat a.txt", {"x.txt", "1.dat", "2.dat", "a.txt"}},
+        {"*.TXT", {"C.txt", "a.txt", "b.txt"}},
+        {"*.zzz", {"*.zzz"}},
+        {"*.htm", {"*.htm"}},
+        {"?.txt", {"C.txt", "a.txt", "b.txt"}},
+        {"??.txt", {"??.txt"}},
+        {"sub\\*.txt", {"sub\\s1.txt", "sub\\s2.txt"}},
+        {"sub/s?.*", {"sub/s1.txt", "sub/s2.txt"}},
+        {".\\sub\\*", {".\\sub\\s1.txt", ".\\sub\\s2.txt"}},
+        {drive + "*.dat", {drive + "1.dat", drive + "2.dat"}},
+        {"ab:*.txt", {"ab:*.txt"}},
+        {"attr\\*", {"attr\\read-only.txt", "attr\\shown.txt"}},
+        {"attr\\h*", {"attr\\h*"}},
+        {"nodir\\*.txt", {"nodir\\*.txt"}},
+        {"s*\\s1.txt", {"s*\\s1.txt"}},
+    };
+    for (const auto& [arguments, expected] : cases) {
+        SCOPED_TRACE(arguments);
+        const auto r = run("crc24 " + arguments);
+        EXPECT_EQ(checked_names(without_cr(r.out)), expected);
+        EXPECT_EQ(r.err, crlf(progress));
+    }
+}
+
+TEST_F(Wildcards, ExpandedNamesAreChecked)
+{
+    const std::string drive = utf8(dir.path().root_name());
+    const auto r = run("crc24 " + drive + "*.dat");
+    EXPECT_EQ(r.out, crlf(report({value_line(drive + "1.dat", abc_value), value_line(drive + "2.dat", abc_value)})));
     EXPECT_EQ(r.status, 0);
 }
 

@@ -39,6 +39,26 @@ TEST(Platform, DescriptionsAreOneLine)
     }
 }
 
+TEST(Platform, WildcardPrefixEndsAtTheSeparatorBeforeTheFirstWildcard)
+{
+    const std::pair<std::string_view, std::optional<std::size_t>> cases[] = {
+        {"*.txt", 0},
+        {"sub\\*.txt", 4},
+        {"sub/*.txt", 4},
+        {"a/b\\c*", 4},
+        {"\\*.txt", 1},
+        {"C:*.txt", 2},
+        {"C:\\x\\*.txt", 5},
+        {"C:sub\\*.txt", 6},
+        {"sub\\a*\\b?.txt", 4},
+        {"ab:*.txt", std::nullopt},  // only a drive's colon ends a directory
+        {":*.txt", std::nullopt},
+        {"C:\\a:b\\x:*", std::nullopt},
+    };
+    for (auto [entry, prefix] : cases)
+        EXPECT_EQ(platform::wildcard_prefix(entry, entry.find_first_of("*?")), prefix) << entry;
+}
+
 // Opens and reads the whole file; the error number when that fails.
 struct read_outcome {
     std::string bytes;

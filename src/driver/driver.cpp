@@ -2,10 +2,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "args/args.h"
 #include "crc24/crc24.h"
 #include "driver/listfile.h"
 #include "platform/platform.h"
@@ -117,9 +119,7 @@ int check_list(const char* filelist_name)
     return rc | check_all(names);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     const char* program = argc > 0 && argv[0] ? argv[0] : "crc24";
     if (argc < 2) {
@@ -151,4 +151,24 @@ int main(int argc, char** argv)
     }
     put_out("\n");
     return rc;
+}
+
+// Where the platform hands the process one command-line string, that string is
+// split and expanded; otherwise the shell's vector is expanded.
+startup::arguments prepared_arguments(int argc, char** argv)
+{
+    if (const auto line = platform::command_line())
+        return startup::_setuparg(line->program.c_str(), line->arguments.c_str());
+    return startup::_wildcard(argc, argv);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // First of all: from here on running out of memory ends with status 8, and the
+    // arguments are final before anything is written.
+    std::set_new_handler(startup::out_of_memory);
+    const startup::arguments prepared = prepared_arguments(argc, argv);
+    return run(prepared.argc, prepared.argv);
 }

@@ -49,6 +49,19 @@ int write(console stream, std::string_view text);
 // True when c introduces a command-line switch on this platform.
 bool is_switch_char(char c);
 
+// How many leading bytes of a wildcard entry name its directory, given where its
+// first '*' or '?' is: every name that a search returns keeps that prefix as typed.
+// No value when the entry is not to be searched at all.
+std::optional<std::size_t> wildcard_prefix(std::string_view entry, std::size_t first_wildcard);
+
+// Receives the bare name of one file that a search found.
+using found_file = void (*)(void* context, const char* name);
+
+// Calls found for each regular, non-hidden file that the wildcard entry names, in the
+// directory's own order; its first prefix_length bytes are the directory. A search
+// that cannot be made (missing directory, bad name) finds nothing.
+void find_files(std::string_view entry, std::size_t prefix_length, found_file found, void* context);
+
 // The command line as the process received it in one string: the program name,
 // split off by the platform's rule, and the rest, the argument string.
 struct raw_command_line {

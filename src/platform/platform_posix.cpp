@@ -1,9 +1,13 @@
 // The platform layer on POSIX systems.
 #include "platform/platform.h"
 
+#include "platform/wildcard_match.h"
+
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -88,6 +92,44 @@ int write(console stream, std::string_view text)
 bool is_switch_char(char c)
 {
     return c == '-';  // '/' starts a path here
+}
+
+std::optional<std::size_t> wildcard_prefix(std::string_view entry, std::size_t first_wildcard)
+{
+    // A backslash or a colon is an ordinary byte of a name here: only '/' ends a directory.
+    const std::size_t slash = entry.substr(0, first_wildcard).rfind('/');
+    return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+namespace {
+
+// True for a regular file, or a symbolic link that leads to one.
+bool is_regular_file(int directory, const dirent& found)
+{
+    if (found.d_type == DT_REG)
+        return true;
+    if (found.d_type != DT_LNK && found.d_type != DT_UNKNOWN)
+        return false;
+    struct stat status;
+    return fstatat(directory, found.d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
+}
+
+}  // namespace
+
+void find_files(std::string_view entry, std::size_t prefix_length, found_file found, void* context)
+{
+    const std::string_view pattern = entry.substr(prefix_length);
+    if (pattern.find('/') != std::string_view::npos)
+        return;  // wildcards in a directory part match no directory
+    const std::string directory = prefix_length ? std::string(entry.substr(0, prefix_length)) : ".";
+    DIR* const listing = opendir(directory.c_str());
+    if (!listing)
+        return;
+    while (const dirent* e = readdir(listing)) {
+        if (e->d_name[0] != '.' && wildcard_match(pattern, e->d_name, true) && is_regular_file(dirfd(listing), *e))
+            found(context, e->d_name);
+    }
+    closedir(listing);
 }
 
 std::optional<raw_command_line> command_line()

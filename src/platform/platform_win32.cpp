@@ -1,9 +1,10 @@
 // The platform layer on Windows: UTF-8 names and texts over the UTF-16 Win32 calls.
 #include "platform/platform.h"
 
-#include <windows.h>
+#include "platform/wildcard_match.h"
 
 #include <algorithm>
+#include <windows.h>
 
 namespace platform {
 
@@ -179,6 +180,35 @@ int write(console stream, std::string_view text)
 bool is_switch_char(char c)
 {
     return c == '-' || c == '/';
+}
+
+std::optional<std::size_t> wildcard_prefix(std::string_view entry, std::size_t first_wildcard)
+{
+    const std::size_t separator = entry.substr(0, first_wildcard).find_last_of("\\/:");
+    if (separator == std::string_view::npos)
+        return 0;
+    if (entry[separator] == ':' && separator != 1)
+        return std::nullopt;  // only the colon of a drive letter ends a directory
+    return separator + 1;
+}
+
+void find_files(std::string_view entry, std::size_t prefix_length, found_file found, void* context)
+{
+    // Windows also matches a pattern against 8.3 short names, so *.htm would find
+    // page.html: only the long names that the pattern itself matches count.
+    const std::string_view pattern = entry.substr(prefix_length);
+    constexpr DWORD skipped = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    WIN32_FIND_DATAW data;
+    const HANDLE search = FindFirstFileExW(long_path(widen(entry)).c_str(), FindExInfoBasic, &data,
+                                           FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::string name = narrow(data.cFileName);
+        if (!(data.dwFileAttributes & skipped) && wildcard_match(pattern, name, false))
+            found(context, name.c_str());
+    } while (FindNextFileW(search, &data));
+    FindClose(search);
 }
 
 std::optional<raw_command_line> command_line()

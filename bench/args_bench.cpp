@@ -1,0 +1,104 @@
+// How the cost of expanding one pattern grows with the number of names it yields.
+// Compare the medians of the two sizes of each benchmark, measured side by side:
+//   args_bench --benchmark_enable_random_interleaving=true
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "args/args.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Random names, so that neither the directory nor the arrival order is sorted.
+std::vector<std::string> random_names(std::size_t count)
+{
+    std::mt19937_64 random(count);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i)
+        names.push_back("file-" + std::to_string(random()) + ".dat");
+    return names;
+}
+
+// A scratch directory of empty files, removed when the benchmark ends.
+struct file_tree {
+    fs::path root;
+    explicit file_tree(std::size_t count)
+        : root(fs::temp_directory_path() / ("crc24-bench-" + std::to_string(std::random_device{}())))
+    {
+        fs::create_directory(root);
+        for (const auto& name : random_names(count))
+            std::ofstream(root / name);
+    }
+    ~file_tree() { fs::remove_all(root); }
+};
+
+const file_tree& tree_of(std::size_t count)
+{
+    static std::map<std::size_t, std::unique_ptr<file_tree>> trees;
+    auto& tree = trees[count];
+    if (!tree)
+        tree = std::make_unique<file_tree>(count);
+    return *tree;
+}
+
+// The command keeps its arguments to the end, so freeing them is not part of the cost.
+void discard(const startup::arguments& args)
+{
+    for (int i = 0; i < args.argc; ++i)
+        std::free(args.argv[i]);
+    std::free(args.argv);
+}
+
+// The whole expansion of one pattern: directory search, joining, ordering, the vector.
+void BM_ExpandPattern(benchmark::State& state)
+{
+    const auto count = static_cast<std::size_t>(state.range(0));
+    std::string pattern = (tree_of(count).root / "*.dat").string();
+    char program[] = "crc24";
+    char* const argv[] = {program, pattern.data(), nullptr};
+    for (auto _ : state) {
+        const startup::arguments expanded = startup::_wildcard(2, argv);
+        state.PauseTiming();
+        if (static_cast<std::size_t>(expanded.argc) != count + 1)
+            state.SkipWithError("the pattern did not yield every file");
+        discard(expanded);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+
+// Ordering alone: the names of one group inserted and the group closed.
+void BM_OrderGroup(benchmark::State& state)
+{
+    const auto names = random_names(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        startup::argument_list list;
+        for (const auto& name : names)
+            list._insertarg(startup::copy_of(name));
+        list.close_group();
+        const startup::arguments ordered = list.release();
+        state.PauseTiming();
+        discard(ordered);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * names.size()));
+}
+
+BENCHMARK(BM_ExpandPattern)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OrderGroup)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
