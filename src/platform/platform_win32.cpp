@@ -52,40 +52,59 @@ HANDLE as_handle(std::intptr_t handle)
     return reinterpret_cast<HANDLE>(handle);
 }
 
-// Text mode: every LF goes out as CR LF, and no other byte changes.
-std::string with_crlf(std::string_view text)
+bool is_continuation_byte(char c)
 {
-    std::string out;
-    out.reserve(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-int write_console(HANDLE console, std::string_view text)
+// Text mode, every LF sent as CR LF and no other byte changed, through a buffer of
+// its own, so that even the out-of-memory line needs no memory. Each piece ends on
+// a whole UTF-8 character.
+template <typename Send>
+int write_text(std::string_view text, Send send)
 {
-    // A console shows UTF-16, so non-ASCII names appear as they are.
-    const std::wstring wide = widen(with_crlf(text));
-    std::wstring_view rest = wide;
-    while (!rest.empty()) {
-        DWORD put = 0;
-        if (!WriteConsoleW(console, rest.data(), static_cast<DWORD>(rest.size()), &put, nullptr))
-            return static_cast<int>(GetLastError());
-        rest.remove_prefix(put);
+    constexpr std::size_t piece_size = 512;
+    char piece[2 * piece_size];
+    while (!text.empty()) {
+        std::size_t cut = std::min(text.size(), piece_size);
+        while (cut > 0 && cut < text.size() && is_continuation_byte(text[cut]))
+            --cut;
+        if (cut == 0)  // no character boundary: not UTF-8 anyway
+            cut = std::min(text.size(), piece_size);
+        std::size_t used = 0;
+        for (char c : text.substr(0, cut)) {
+            if (c == '\n')
+                piece[used++] = '\r';
+            piece[used++] = c;
+        }
+        if (const int error = send(std::string_view(piece, used)))
+            return error;
+        text.remove_prefix(cut);
     }
     return 0;
 }
 
-int write_bytes(HANDLE file, std::string_view text)
+int send_bytes(HANDLE file, std::string_view bytes)
 {
-    const std::string bytes = with_crlf(text);
-    std::string_view rest = bytes;
+    while (!bytes.empty()) {
+        DWORD put = 0;
+        if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr))
+            return static_cast<int>(GetLastError());
+        bytes.remove_prefix(put);
+    }
+    return 0;
+}
+
+// A console shows UTF-16, so non-ASCII names appear as they are.
+int send_to_console(HANDLE console, std::string_view bytes)
+{
+    wchar_t wide[1024];  // a UTF-8 byte never gives more than one UTF-16 unit
+    const int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), wide,
+                                           static_cast<int>(std::size(wide)));
+    std::wstring_view rest(wide, static_cast<std::size_t>(length));
     while (!rest.empty()) {
         DWORD put = 0;
-        if (!WriteFile(file, rest.data(), static_cast<DWORD>(rest.size()), &put, nullptr))
+        if (!WriteConsoleW(console, rest.data(), static_cast<DWORD>(rest.size()), &put, nullptr))
             return static_cast<int>(GetLastError());
         rest.remove_prefix(put);
     }
@@ -121,7 +140,7 @@ std::string describe(int system_error)
 {
     wchar_t text[512];
     const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                        static_cast<DWORD>(system_error), 0, text, 512, nullptr);
+                                        static_cast<DWORD>(system_error), 0, text, std::size(text), nullptr);
     std::string message = narrow({text, length});
     message.erase(message.find_last_not_of(" \r\n") + 1);  // the system's texts end with CR LF
     return message.empty() ? "error " + std::to_string(system_error) : message;
@@ -173,8 +192,8 @@ int write(console stream, std::string_view text)
         return ERROR_INVALID_HANDLE;
     DWORD mode;
     if (GetConsoleMode(target, &mode))
-        return write_console(target, text);
-    return write_bytes(target, text);
+        return write_text(text, [target](std::string_view piece) { return send_to_console(target, piece); });
+    return write_text(text, [target](std::string_view piece) { return send_bytes(target, piece); });
 }
 
 bool is_switch_char(char c)
