@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -131,19 +132,16 @@ TEST_F(Names, NonAsciiNamesShowTheirUtf8Bytes)
 {
     const std::string name = "caf\xC3\xA9-\xE6\xBC\xA2.txt";
     std::ofstream(dir.path() / fs::path(std::u8string(name.begin(), name.end())), std::ios::binary) << "abc";
-    const auto r = run("crc24 " + name + " caf*");
-    EXPECT_EQ(r.out, crlf(report({value_line(name, abc_value), value_line(name, abc_value)})));
-    EXPECT_EQ(r.status, 0);
-}
-
-TEST_F(Names, NonAsciiNameFromListShowsItsUtf8Bytes)
-{
-    const std::string name = "caf\xC3\xA9-\xE6\xBC\xA2.txt";
-    std::ofstream(dir.path() / fs::path(std::u8string(name.begin(), name.end())), std::ios::binary) << "abc";
     dir.write("names.lst", name + "\r\n");
-    const auto r = run("crc24 @names.lst");
-    EXPECT_EQ(r.out, crlf(report({value_line(name, abc_value)})));
-    EXPECT_EQ(r.status, 0);
+    const std::pair<std::string, std::size_t> cases[] = {
+        {"crc24 " + name, 1}, {"crc24 caf*", 1}, {"crc24 @names.lst", 1}, {"crc24 " + name + " caf*", 2},
+    };
+    for (const auto& [command_line, times] : cases) {
+        SCOPED_TRACE(command_line);
+        const auto r = run(command_line);
+        EXPECT_EQ(r.out, crlf(report(std::vector(times, value_line(name, abc_value)))));
+        EXPECT_EQ(r.status, 0);
+    }
 }
 
 using CommandLine = cli_fixture;
