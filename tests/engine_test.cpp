@@ -34,7 +34,7 @@ std::vector<byte> random_bytes(std::size_t n, unsigned seed)
 crcword file_value(const temp_dir& dir, const std::string& bytes)
 {
     const auto file = dir.write("data.bin", bytes);
-    const crc24 sum(file.c_str());
+    const crc24 sum(file.string().c_str());
     EXPECT_EQ(sum.valid(), 1);
     return sum.value();
 }
@@ -125,7 +125,7 @@ TEST(Engine, SameFileTwiceGivesSameValue)
     temp_dir dir;
     const auto other = dir.write("other", "something else");
     EXPECT_EQ(file_value(dir, "abc"), 1077960u);
-    const crc24 between(other.c_str());
+    const crc24 between(other.string().c_str());
     EXPECT_EQ(file_value(dir, "abc"), 1077960u);
 }
 
@@ -133,13 +133,13 @@ TEST(Engine, UnreadableFileIsNotValid)
 {
     temp_dir dir;
     errno = 0;
-    const crc24 missing((dir.path() / "missing").c_str());
+    const crc24 missing((dir.path() / "missing").string().c_str());
     EXPECT_EQ(errno, 23);
     EXPECT_EQ(missing.valid(), 0);
     EXPECT_EQ(missing.value(), init);
 
     errno = 0;
-    const crc24 directory(dir.path().c_str());
+    const crc24 directory(dir.path().string().c_str());
     EXPECT_EQ(errno, 24);
     EXPECT_EQ(directory.valid(), 0);
     EXPECT_EQ(directory.value(), init);

@@ -153,6 +153,15 @@ int run(int argc, char** argv)
     return rc;
 }
 
+// Where the platform hands the process one command-line string, that string is
+// split and expanded; otherwise the shell's vector is expanded.
+startup::arguments prepared_arguments(int argc, char** argv)
+{
+    if (const auto line = platform::command_line())
+        return startup::_setuparg(line->program.c_str(), line->arguments.c_str());
+    return startup::_wildcard(argc, argv);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -160,6 +169,6 @@ int main(int argc, char** argv)
     // First of all: from here on running out of memory ends with status 8, and the
     // arguments are final before anything is written.
     std::set_new_handler(startup::out_of_memory);
-    const startup::arguments prepared = startup::_wildcard(argc, argv);
+    const startup::arguments prepared = prepared_arguments(argc, argv);
     return run(prepared.argc, prepared.argv);
 }

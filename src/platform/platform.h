@@ -62,4 +62,14 @@ using found_file = void (*)(void* context, const char* name);
 // that cannot be made (missing directory, bad name) finds nothing.
 void find_files(std::string_view entry, std::size_t prefix_length, found_file found, void* context);
 
+// The command line as the process received it in one string: the program name,
+// split off by the platform's rule, and the rest, the argument string.
+struct raw_command_line {
+    std::string program;
+    std::string arguments;
+};
+
+// No value where the process receives its arguments already split.
+std::optional<raw_command_line> command_line();
+
 }  // namespace platform

@@ -132,4 +132,9 @@ void find_files(std::string_view entry, std::size_t prefix_length, found_file fo
     closedir(listing);
 }
 
+std::optional<raw_command_line> command_line()
+{
+    return std::nullopt;  // the shell has split it into the argument vector
+}
+
 }  // namespace platform
