@@ -1,4 +1,5 @@
 #include "crc24/crc24.h"
+#include "crc24/kernels.h"
 
 #include <cerrno>
 #include <random>
@@ -7,29 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "reference.h"
 #include "temp_dir.h"
 
 namespace {
-
-constexpr crcword init = 0xB704CE;
-constexpr crcword poly = 0x864CFB;
-
-// The definition every faster path must agree with: one bit-serial step per byte.
-crcword reference(crcword accum, const std::vector<byte>& data)
-{
-    for (byte b : data)
-        accum = crc24::crchware(b, poly, accum);
-    return accum;
-}
-
-std::vector<byte> random_bytes(std::size_t n, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::vector<byte> v(n);
-    for (auto& b : v)
-        b = static_cast<byte>(gen());
-    return v;
-}
 
 crcword file_value(const temp_dir& dir, const std::string& bytes)
 {
@@ -110,8 +92,9 @@ TEST(Engine, BlockFunctionAgreesWithReferenceAndSplits)
 TEST(Engine, FilesAcrossTheReadBufferSize)
 {
     temp_dir dir;
-    const auto data = random_bytes(3 * 262144 + 5, 2);
-    for (std::size_t len : {262143u, 262144u, 262145u, 3u * 262144u + 5u}) {
+    constexpr std::size_t block = crc24_kernels::read_block;
+    const auto data = random_bytes(3 * block + 5, 2);
+    for (std::size_t len : {block - 1, block, block + 1, 3 * block + 5}) {
         const std::vector<byte> part(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(len));
         std::vector<byte> with_ff = part;
         with_ff.push_back(0xFF);

@@ -51,6 +51,7 @@ bool input_file::open(const char* name)
         return false;
     }
     handle = fd;
+    told_sequential = false;
     return true;
 }
 
@@ -58,8 +59,14 @@ std::ptrdiff_t input_file::read(void* buffer, std::size_t size)
 {
     for (;;) {
         ssize_t got = ::read(static_cast<int>(handle), buffer, size);
-        if (got >= 0)
+        if (got >= 0) {
+            if (static_cast<std::size_t>(got) == size && !told_sequential) {
+                // Read-ahead matters only past the first read, so small files are spared the call.
+                posix_fadvise(static_cast<int>(handle), 0, 0, POSIX_FADV_SEQUENTIAL);  // only a hint
+                told_sequential = true;
+            }
             return got;
+        }
         if (errno != EINTR) {
             last_error = errno;
             return -1;
