@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli_expected.h"
 #include "crc24/crc24.h"
 #include "run_binary.h"
 #include "temp_dir.h"
@@ -13,43 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string progress = "please wait (larger files take longer)...\n";
-const std::string banner = "24 bit crc values calculated by crc24 $Revision: 1.4 $\n";
-const std::string abc_value = "1077960";
-
-const std::string usage =
-    "usage: crc24 [ filename[s] | @filelist | -v ] \n"
-    "       where filename[s] gives 24 bit crc of filename[s]\n"
-    "             @filelist gives 24 bit crc of filenames in file filelist\n"
-    "             (filelist will contain only one filename per line, no blank lines)\n"
-    "             -v gives version number of this program\n"
-    "              reading large files takes longer\n"
-    "\n"
-    "crc24 " CRC24_NOTICE "\n";
-const std::string version = "crc24: $Revision: 1.4 $\n" CRC24_NOTICE "\n";
-
-std::string result_line(const std::string& name, const std::string& tail)
-{
-    std::string line = "\n";
-    line.append(name.size() < 42 ? 42 - name.size() : 0, ' ');
-    return line + name + tail;
-}
-std::string value_line(const std::string& name, const std::string& value)
-{
-    return result_line(name, ": " + value);
-}
-std::string error_line(const std::string& name, int code)
-{
-    return result_line(name, ": error " + std::to_string(code));
-}
-std::string report(const std::vector<std::string>& lines)
-{
-    std::string all = banner;
-    for (const auto& line : lines)
-        all += line;
-    return all + "\n";
-}
 
 struct cli_fixture : ::testing::Test {
     temp_dir dir;
@@ -125,50 +89,6 @@ TEST_F(Names, NameFieldIs42BytesRightAligned)
     }
 }
 
-TEST_F(Names, ErrorCodes)
-{
-    dir.write("abc.txt", "abc");
-    fs::create_directory(dir.path() / "sub");
-    fs::create_symlink("nowhere", dir.path() / "dangling");
-    struct error_case {
-        const char* label;
-        std::string name;
-        int code;
-    };
-    const error_case cases[] = {
-        {"missing file", "nope", 23},
-        {"missing directory", "nodir/x", 23},
-        {"file used as a directory", "abc.txt/x", 23},
-        {"dangling link", "dangling", 23},
-        {"name too long", std::string(300, 'x'), 23},
-        {"empty name", "", 23},
-        {"directory", "sub", 24},
-        {"read fails part-way", "/proc/self/mem", 60},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        const auto r = run({c.name});
-        EXPECT_EQ(r.out, report({error_line(c.name, c.code)}));
-        EXPECT_EQ(r.status, 1);
-    }
-}
-
-TEST_F(Names, FileWithoutReadPermission)
-{
-    const auto file = dir.write("locked", "abc");
-    fs::permissions(file, fs::perms::none);
-    run_options options{dir.path(), stdout_target::capture, {}};
-    if (geteuid() == 0) {
-        if (access("/usr/bin/setpriv", X_OK) != 0)
-            GTEST_SKIP() << "running as root and setpriv is missing, so nothing is unreadable";
-        fs::permissions(dir.path(), fs::perms::all, fs::perm_options::add);
-        options.wrapper = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    }
-    const auto r = run_crc24({"locked"}, options);
-    EXPECT_NE(r.out.find(error_line("locked", 24)), std::string::npos) << r.out << r.err;
-    EXPECT_EQ(r.status, 1);
-}
-
 TEST_F(Names, StatusIsZeroOnlyWhenEveryFileWasRead)
 {
     dir.write("good", "abc");
@@ -184,26 +104,6 @@ TEST_F(Names, LaterArgumentsAreAlwaysFileNames)
     dir.write("abc.txt", "abc");
     const auto r = run({"abc.txt", "@list", "-v"});
     EXPECT_EQ(r.out, report({value_line("abc.txt", abc_value), error_line("@list", 23), error_line("-v", 23)}));
-}
-
-using Output = cli_fixture;
-
-TEST_F(Output, WriteFailureIsReportedWithStatus1)
-{
-    dir.write("abc.txt", "abc");
-    const std::pair<stdout_target, std::string> targets[] = {
-        {stdout_target::dev_full, "No space left on device"},
-        {stdout_target::closed, "Bad file descriptor"},
-    };
-    for (const auto& [target, reason] : targets) {
-        SCOPED_TRACE(reason);
-        auto r = run({"abc.txt"}, target);
-        EXPECT_EQ(r.err, progress + "crc24: write error: " + reason + "\n");
-        EXPECT_EQ(r.status, 1);
-        r = run({"--help"}, target);
-        EXPECT_EQ(r.err, "crc24: write error: " + reason + "\n");
-        EXPECT_EQ(r.status, 1);
-    }
 }
 
 using ListFile = cli_fixture;
@@ -281,21 +181,6 @@ TEST_F(ListFile, EveryNameUnreadableGivesStatus1)
     const auto r = run({"@names.lst"});
     EXPECT_EQ(r.out, report({error_line("a", 23), error_line("b", 23)}));
     EXPECT_EQ(r.status, 1);
-}
-
-// The names of the result lines, in order.
-std::vector<std::string> checked_names(const std::string& out)
-{
-    std::vector<std::string> names;
-    std::size_t at = out.find("\n\n");
-    while (at != std::string::npos && at + 1 < out.size()) {
-        const std::size_t end = out.find('\n', at + 1);
-        const std::string line = out.substr(at + 1, end - at - 1);
-        if (!line.empty())
-            names.push_back(line.substr(0, line.rfind(": ")).substr(line.find_first_not_of(' ')));
-        at = end;
-    }
-    return names;
 }
 
 // Files, directories and links that patterns meet, each made in an order that no

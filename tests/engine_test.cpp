@@ -1,4 +1,5 @@
 #include "crc24/crc24.h"
+#include "crc24/kernels.h"
 
 #include <cerrno>
 #include <random>
@@ -7,34 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include "reference.h"
 #include "temp_dir.h"
 
 namespace {
 
-constexpr crcword init = 0xB704CE;
-constexpr crcword poly = 0x864CFB;
-
-// The definition every faster path must agree with: one bit-serial step per byte.
-crcword reference(crcword accum, const std::vector<byte>& data)
-{
-    for (byte b : data)
-        accum = crc24::crchware(b, poly, accum);
-    return accum;
-}
-
-std::vector<byte> random_bytes(std::size_t n, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::vector<byte> v(n);
-    for (auto& b : v)
-        b = static_cast<byte>(gen());
-    return v;
-}
-
 crcword file_value(const temp_dir& dir, const std::string& bytes)
 {
     const auto file = dir.write("data.bin", bytes);
-    const crc24 sum(file.c_str());
+    const crc24 sum(file.string().c_str());
     EXPECT_EQ(sum.valid(), 1);
     return sum.value();
 }
@@ -110,8 +92,9 @@ TEST(Engine, BlockFunctionAgreesWithReferenceAndSplits)
 TEST(Engine, FilesAcrossTheReadBufferSize)
 {
     temp_dir dir;
-    const auto data = random_bytes(3 * 262144 + 5, 2);
-    for (std::size_t len : {262143u, 262144u, 262145u, 3u * 262144u + 5u}) {
+    constexpr std::size_t block = crc24_kernels::read_block;
+    const auto data = random_bytes(3 * block + 5, 2);
+    for (std::size_t len : {block - 1, block, block + 1, 3 * block + 5}) {
         const std::vector<byte> part(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(len));
         std::vector<byte> with_ff = part;
         with_ff.push_back(0xFF);
@@ -125,7 +108,7 @@ TEST(Engine, SameFileTwiceGivesSameValue)
     temp_dir dir;
     const auto other = dir.write("other", "something else");
     EXPECT_EQ(file_value(dir, "abc"), 1077960u);
-    const crc24 between(other.c_str());
+    const crc24 between(other.string().c_str());
     EXPECT_EQ(file_value(dir, "abc"), 1077960u);
 }
 
@@ -133,13 +116,13 @@ TEST(Engine, UnreadableFileIsNotValid)
 {
     temp_dir dir;
     errno = 0;
-    const crc24 missing((dir.path() / "missing").c_str());
+    const crc24 missing((dir.path() / "missing").string().c_str());
     EXPECT_EQ(errno, 23);
     EXPECT_EQ(missing.valid(), 0);
     EXPECT_EQ(missing.value(), init);
 
     errno = 0;
-    const crc24 directory(dir.path().c_str());
+    const crc24 directory(dir.path().string().c_str());
     EXPECT_EQ(errno, 24);
     EXPECT_EQ(directory.valid(), 0);
     EXPECT_EQ(directory.value(), init);

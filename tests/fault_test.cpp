@@ -13,18 +13,16 @@
 #include <gtest/gtest.h>
 
 #include "crc24/crc24.h"
-#include "expected_output.h"
+#include "cli_expected.h"
 #include "run_binary.h"
 #include "temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace expected;
 
 constexpr crcword poly = 0x864CFB;
 constexpr crcword init = 0xB704CE;
-const std::string abc_value = "1077960";
 
 // Register arithmetic modulo the generator, to know the value of gigabytes of zeros without reading them.
 crcword times_x(crcword r)
@@ -170,6 +168,8 @@ std::string deep_relative_path(const temp_dir& dir)
 const std::uint64_t four_gib = std::uint64_t{1} << 32;
 
 const fault_row fault_rows[] = {
+    {"missing file", [](const temp_dir&) { return scenario({"nope"}); }, one_line_and_status(error_line("nope", 23), 1)},
+    {"empty name", [](const temp_dir&) { return scenario({""}); }, one_line_and_status(error_line("", 23), 1)},
     {"read error part-way", [](const temp_dir&) { return scenario({"/proc/self/mem"}); },
      one_line_and_status(error_line("/proc/self/mem", 60), 1)},
     {"directory",
@@ -242,6 +242,12 @@ const fault_row fault_rows[] = {
     {"standard output closed",
      [](const temp_dir& dir) { return scenario({abc_file(dir, "abc.txt")}, stdout_target::closed); },
      write_error("Bad file descriptor")},
+    {"usage text to a full standard output",
+     [](const temp_dir&) { return scenario({"--help"}, stdout_target::dev_full); },
+     [](const run_result& r) {
+         EXPECT_EQ(r.err, "crc24: write error: No space left on device\n");
+         EXPECT_EQ(r.status, 1);
+     }},
     {"broken pipe",
      [](const temp_dir& dir) {
          // More output than a pipe holds, so the command is still writing when the reader leaves.

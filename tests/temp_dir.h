@@ -3,19 +3,31 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
+// A path as the command takes names: UTF-8 bytes.
+inline std::string utf8(const std::filesystem::path& path)
+{
+    const std::u8string bytes = path.u8string();
+    return {bytes.begin(), bytes.end()};
+}
+
 class temp_dir {
 public:
     temp_dir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "crc24-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            ADD_FAILURE() << "mkdtemp failed";
-        root = pattern;
+        std::random_device seed;
+        for (int tries = 0; tries < 100; ++tries) {
+            root = std::filesystem::temp_directory_path() / ("crc24-test-" + std::to_string(seed()));
+            std::error_code taken;
+            if (std::filesystem::create_directory(root, taken))
+                return;
+        }
+        ADD_FAILURE() << "no scratch directory could be made";
     }
     ~temp_dir()
     {

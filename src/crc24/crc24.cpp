@@ -1,24 +1,23 @@
 // CRC-24 of RFC 4880 (section 6.1) over a file's bytes followed by one 0xFF.
 #include "crc24/crc24.h"
 
-#include <array>
 #include <cerrno>
 
+#include "crc24/kernels.h"
 #include "platform/platform.h"
 
 namespace {
 
 constexpr std::int32_t CRCBITS = 24;
 constexpr crcword CRCINIT = 0xB704CE;
-constexpr crcword CRCPOLY = 0x864CFB;  // x^24 implicit
+constexpr crcword CRCPOLY = crc24_kernels::generator;  // x^24 implicit
 constexpr crcword CRCHIBIT = 0x800000;
 constexpr crcword CRCSHIFTS = CRCBITS - 8;
 
 // Filled by every reading constructor; crcupdate looks bytes up here.
 crcword crctable[256];
 
-// Large reads keep the per-call overhead far below the cost of the bytes.
-constexpr std::size_t read_block = 256 * 1024;
+using crc24_kernels::read_block;
 alignas(64) byte read_buffer[read_block];  // one file is read at a time
 
 constexpr crcword maskcrc(crcword crc)
@@ -43,8 +42,15 @@ crcword crc24::crchware(byte ch, crcword poly, crcword accum)
 
 void crc24::mk_crctbl(crcword poly)
 {
-    for (int i = 0; i < 256; ++i)
-        crctable[i] = crchware(static_cast<byte>(i), poly, 0);
+    // The step from a zero register is linear in the byte, so the eight
+    // one-bit bytes give every entry: entry[a ^ b] = entry[a] ^ entry[b].
+    // That is cheap enough to rebuild for every file.
+    crctable[0] = 0;
+    for (int bit = 1; bit < 256; bit <<= 1) {
+        crctable[bit] = crchware(static_cast<byte>(bit), poly, 0);
+        for (int low = 1; low < bit; ++low)
+            crctable[bit | low] = crctable[bit] ^ crctable[low];
+    }
 }
 
 crcword crc24::crcupdate(byte data, crcword accum)
@@ -53,17 +59,27 @@ crcword crc24::crcupdate(byte data, crcword accum)
     return maskcrc((accum << 8) ^ crctable[combined_value]);
 }
 
+std::span<const crc24_kernels::kernel> crc24_kernels::all()
+{
+    static const kernel kernels[] = {
+#ifdef CRC24_X86_KERNELS
+        {"vpclmul", vpclmul, cpu_runs_vpclmul(), "AVX2 and VPCLMULQDQ, with the OS saving YMM registers"},
+        {"pclmul", pclmul, cpu_runs_pclmul(), "PCLMULQDQ and SSSE3"},
+#endif
+        {"portable", portable, true, "nothing"},
+    };
+    return kernels;
+}
+
 crcword crc24_block(crcword accum, const byte* data, std::size_t len)
 {
-    static const std::array<crcword, 256> table = [] {
-        std::array<crcword, 256> t{};
-        for (int i = 0; i < 256; ++i)
-            t[i] = crc24::crchware(static_cast<byte>(i), CRCPOLY, 0);
-        return t;
+    static const crc24_kernels::kernel_function best = [] {
+        for (const auto& k : crc24_kernels::all())
+            if (k.usable)
+                return k.run;
+        return crc24_kernels::portable;
     }();
-    for (std::size_t i = 0; i < len; ++i)
-        accum = maskcrc((accum << 8) ^ table[((accum >> CRCSHIFTS) ^ data[i]) & 0xFF]);
-    return accum;
+    return best(accum, data, len);
 }
 
 crc24::crc24(const char* file_name) : accum(CRCINIT), pvalid(1)

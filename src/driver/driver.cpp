@@ -153,6 +153,15 @@ int run(int argc, char** argv)
     return rc;
 }
 
+// Where the platform hands the process one command-line string, that string is
+// split and expanded; otherwise the shell's vector is expanded.
+startup::arguments prepared_arguments(int argc, char** argv)
+{
+    if (const auto line = platform::command_line())
+        return startup::_setuparg(line->program.c_str(), line->arguments.c_str());
+    return startup::_wildcard(argc, argv);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -161,6 +170,6 @@ int main(int argc, char** argv)
     // arguments are final before anything is written.
     std::set_new_handler(startup::out_of_memory);
     // Static: the vector lives as long as the process, and stays reachable to leak checkers.
-    static const startup::arguments prepared = startup::_wildcard(argc, argv);
+    static const startup::arguments prepared = prepared_arguments(argc, argv);
     return run(prepared.argc, prepared.argv);
 }

@@ -32,6 +32,7 @@ public:
     bool open(const char* name);
     // Returns the number of bytes read, 0 at the end of the data, or -1 on failure.
     // A file that ends before the size it had when opened has failed: it was cut short.
+    // The first read that fills the buffer tells the platform to expect the rest in order.
     std::ptrdiff_t read(void* buffer, std::size_t size);
     void close();
 
@@ -42,6 +43,7 @@ private:
     int last_error = 0;
     std::uint64_t size_at_open = 0;  // regular files only; 0 where the size means nothing
     std::uint64_t bytes_read = 0;
+    bool told_sequential = false;
 };
 
 enum class console { out, err };
@@ -64,5 +66,15 @@ using found_file = void (*)(void* context, const char* name);
 // directory's own order; its first prefix_length bytes are the directory. A search
 // that cannot be made (missing directory, bad name) finds nothing.
 void find_files(std::string_view entry, std::size_t prefix_length, found_file found, void* context);
+
+// The command line as the process received it in one string: the program name,
+// split off by the platform's rule, and the rest, the argument string.
+struct raw_command_line {
+    std::string program;
+    std::string arguments;
+};
+
+// No value where the process receives its arguments already split.
+std::optional<raw_command_line> command_line();
 
 }  // namespace platform

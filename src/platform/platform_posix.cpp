@@ -97,6 +97,7 @@ bool input_file::open(const char* name)
     struct stat info;
     size_at_open = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
     bytes_read = 0;
+    told_sequential = false;
     return true;
 }
 
@@ -111,6 +112,11 @@ std::ptrdiff_t input_file::read(void* buffer, std::size_t size)
         }
         if (got >= 0) {
             bytes_read += static_cast<std::uint64_t>(got);
+            if (static_cast<std::size_t>(got) == size && !told_sequential) {
+                // Read-ahead matters only past the first read, so small files are spared the call.
+                posix_fadvise(static_cast<int>(handle), 0, 0, POSIX_FADV_SEQUENTIAL);  // only a hint
+                told_sequential = true;
+            }
             return got;
         }
         if (errno != EINTR) {
@@ -183,6 +189,11 @@ void find_files(std::string_view entry, std::size_t prefix_length, found_file fo
             found(context, e->d_name);
     }
     closedir(listing);
+}
+
+std::optional<raw_command_line> command_line()
+{
+    return std::nullopt;  // the shell has split it into the argument vector
 }
 
 }  // namespace platform

@@ -1,0 +1,60 @@
+// The floor for the command's time: reads each file as the command does, in
+// the same blocks through the same platform calls, and touches every byte,
+// but computes nothing. Prints one word so that the touching cannot be left out.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "crc24/kernels.h"
+#include "platform/platform.h"
+
+namespace {
+
+alignas(64) byte buffer[crc24_kernels::read_block];
+
+// Eight independent words per 64 bytes, so that loads, not a chain of
+// exclusive-ors, set the pace.
+std::uint64_t touch(const byte* p, std::size_t n)
+{
+    std::uint64_t words[8] = {};
+    std::size_t i = 0;
+    for (; i + sizeof words <= n; i += sizeof words)
+        for (int k = 0; k < 8; ++k) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i + 8 * k, 8);
+            words[k] ^= word;
+        }
+    std::uint64_t all = 0;
+    for (std::uint64_t w : words)
+        all ^= w;
+    for (; i < n; ++i)
+        all ^= p[i];
+    return all;
+}
+
+bool read_whole(const char* name, std::uint64_t& all)
+{
+    platform::input_file file;
+    if (!file.open(name))
+        return false;
+    std::ptrdiff_t got;
+    while ((got = file.read(buffer, sizeof buffer)) > 0)
+        all ^= touch(buffer, static_cast<std::size_t>(got));
+    return got == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::uint64_t all = 0;
+    int rc = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (!read_whole(argv[i], all)) {
+            platform::write(platform::console::err, std::string("read_baseline: cannot read ") + argv[i] + "\n");
+            rc = 1;
+        }
+    }
+    platform::write(platform::console::out, std::to_string(all) + "\n");
+    return rc;
+}

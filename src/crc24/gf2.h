@@ -1,0 +1,59 @@
+// Polynomial arithmetic over GF(2) that derives the kernels' constants from
+// the generator at compile time.
+//
+// The 24-bit CRC runs as a 32-bit one: the generator times x^8 (x^32
+// implicit), with the register shifted up by 8 bits. Its remainders then fill
+// whole 32-bit words, and its low 8 bits stay zero.
+#pragma once
+
+#include <cstdint>
+
+#include "crc24/kernels.h"
+
+namespace crc24_kernels {
+
+constexpr std::uint32_t generator32 = generator << 8;
+
+// r * x mod generator32.
+consteval std::uint32_t times_x(std::uint32_t r)
+{
+    return (r << 1) ^ ((r & 0x80000000u) ? generator32 : 0);
+}
+
+// x^n mod generator32.
+consteval std::uint32_t xpow_mod(unsigned n)
+{
+    std::uint32_t r = 1;
+    for (unsigned i = 0; i < n; ++i)
+        r = times_x(r);
+    return r;
+}
+
+// floor(x^64 / generator32), for Barrett reduction of a 64-bit remainder.
+consteval std::uint64_t barrett_quotient()
+{
+    constexpr std::uint64_t divisor = (std::uint64_t{1} << 32) | generator32;
+    // The x^32 quotient term is always set; what it leaves fits in 64 bits.
+    std::uint64_t quotient = std::uint64_t{1} << 32;
+    std::uint64_t rest = std::uint64_t{generator32} << 32;
+    for (int bit = 63; bit >= 32; --bit) {
+        if ((rest >> bit) & 1) {
+            quotient |= std::uint64_t{1} << (bit - 32);
+            rest ^= divisor << (bit - 32);
+        }
+    }
+    return quotient;
+}
+
+// Multiplier pair that moves a 128-bit lane (high half H, low half L) forward
+// over `bits` bits of data: H * x^(bits+64) + L * x^bits, both mod generator32.
+struct fold_pair {
+    std::uint64_t low, high;
+};
+
+consteval fold_pair fold_over(unsigned bits)
+{
+    return {xpow_mod(bits), xpow_mod(bits + 64)};
+}
+
+}  // namespace crc24_kernels

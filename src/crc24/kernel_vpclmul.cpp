@@ -1,0 +1,70 @@
+// Folding with 256-bit VPCLMULQDQ: two 128-bit lanes per instruction, eight
+// registers in flight.
+#include "crc24/fold_x86.h"
+
+namespace crc24_kernels {
+namespace {
+
+constexpr std::size_t registers = 8;
+constexpr std::size_t stride = registers * 32;
+
+__m256i load_lanes(const byte* p)
+{
+    const __m256i reverse = _mm256_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,  //
+                                            0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), reverse);
+}
+
+__m256i fold(__m256i lanes, __m256i k)
+{
+    return _mm256_xor_si256(_mm256_clmulepi64_epi128(lanes, k, 0x11), _mm256_clmulepi64_epi128(lanes, k, 0x00));
+}
+
+__m256i pair_vector256(fold_pair k)
+{
+    return _mm256_broadcastsi128_si256(pair_vector(k));
+}
+
+// Multipliers that move register i of the last stride onto the last register.
+struct to_last_table {
+    fold_pair k[registers - 1];
+};
+
+consteval to_last_table make_to_last()
+{
+    to_last_table t{};
+    for (std::size_t i = 0; i + 1 < registers; ++i)
+        t.k[i] = fold_over(static_cast<unsigned>((registers - 1 - i) * 256));
+    return t;
+}
+
+}  // namespace
+
+crcword vpclmul(crcword accum, const byte* data, std::size_t len)
+{
+    if (len < stride)
+        return pclmul(accum, data, len);
+
+    __m256i x[registers];
+    x[0] = _mm256_xor_si256(load_lanes(data), _mm256_set_epi32(0, 0, 0, 0, static_cast<int>(accum << 8), 0, 0, 0));
+    for (std::size_t i = 1; i < registers; ++i)
+        x[i] = load_lanes(data + 32 * i);
+    data += stride;
+    len -= stride;
+
+    const __m256i k_stride = pair_vector256(fold_over(stride * 8));
+    for (; len >= stride; len -= stride, data += stride)
+        for (std::size_t i = 0; i < registers; ++i)
+            x[i] = _mm256_xor_si256(fold(x[i], k_stride), load_lanes(data + 32 * i));
+
+    constexpr to_last_table to_last = make_to_last();
+    __m256i y = x[registers - 1];
+    for (std::size_t i = 0; i + 1 < registers; ++i)
+        y = _mm256_xor_si256(y, fold(x[i], pair_vector256(to_last.k[i])));
+
+    const __m128i lane = _mm_xor_si128(fold(_mm256_castsi256_si128(y), pair_vector(fold_over(128))),
+                                       _mm256_extracti128_si256(y, 1));
+    return finish(lane, data, len);
+}
+
+}  // namespace crc24_kernels

@@ -1,0 +1,259 @@
+// The platform layer on Windows: UTF-8 names and texts over the UTF-16 Win32 calls.
+#include "platform/platform.h"
+
+#include "platform/wildcard_match.h"
+
+#include <algorithm>
+#include <windows.h>
+
+namespace platform {
+
+namespace {
+
+// The UTF-16 form of a UTF-8 text. Bytes that are not UTF-8 become U+FFFD, so a
+// name in another encoding names no file.
+std::wstring widen(std::string_view text)
+{
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::string narrow(std::wstring_view text)
+{
+    const int size = static_cast<int>(text.size());
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), length, nullptr, nullptr);
+    return bytes;
+}
+
+// The name in the \\?\ form, which lifts the MAX_PATH limit. That form skips the
+// usual clean-up of a name, so the full path is made first; device names such as
+// NUL stay as given.
+std::wstring long_path(const std::wstring& name)
+{
+    const DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return name;
+    std::wstring full(size, L'\0');
+    full.resize(GetFullPathNameW(name.c_str(), size, full.data(), nullptr));
+    if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\"))
+        return name;
+    if (full.starts_with(L"\\\\"))
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+HANDLE as_handle(std::intptr_t handle)
+{
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+bool is_continuation_byte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Text mode, every LF sent as CR LF and no other byte changed, through a buffer of
+// its own, so that even the out-of-memory line needs no memory. Each piece ends on
+// a whole UTF-8 character.
+template <typename Send>
+int write_text(std::string_view text, Send send)
+{
+    constexpr std::size_t piece_size = 512;
+    char piece[2 * piece_size];
+    while (!text.empty()) {
+        std::size_t cut = std::min(text.size(), piece_size);
+        while (cut > 0 && cut < text.size() && is_continuation_byte(text[cut]))
+            --cut;
+        if (cut == 0)  // no character boundary: not UTF-8 anyway
+            cut = std::min(text.size(), piece_size);
+        std::size_t used = 0;
+        for (char c : text.substr(0, cut)) {
+            if (c == '\n')
+                piece[used++] = '\r';
+            piece[used++] = c;
+        }
+        if (const int error = send(std::string_view(piece, used)))
+            return error;
+        text.remove_prefix(cut);
+    }
+    return 0;
+}
+
+int send_bytes(HANDLE file, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        DWORD put = 0;
+        if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr))
+            return static_cast<int>(GetLastError());
+        bytes.remove_prefix(put);
+    }
+    return 0;
+}
+
+// A console shows UTF-16, so non-ASCII names appear as they are.
+int send_to_console(HANDLE console, std::string_view bytes)
+{
+    wchar_t wide[1024];  // a UTF-8 byte never gives more than one UTF-16 unit
+    const int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), wide,
+                                           static_cast<int>(std::size(wide)));
+    std::wstring_view rest(wide, static_cast<std::size_t>(length));
+    while (!rest.empty()) {
+        DWORD put = 0;
+        if (!WriteConsoleW(console, rest.data(), static_cast<DWORD>(rest.size()), &put, nullptr))
+            return static_cast<int>(GetLastError());
+        rest.remove_prefix(put);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int command_code(int system_error)
+{
+    switch (system_error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_OPEN_FAILED:
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+    case ERROR_CANT_RESOLVE_FILENAME:  // a loop of links
+        return error_not_found;
+    case ERROR_ACCESS_DENIED:  // also a directory opened as a file
+    case ERROR_SHARING_VIOLATION:
+        return error_access;
+    default:
+        return error_other;
+    }
+}
+
+std::string describe(int system_error)
+{
+    wchar_t text[512];
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                        static_cast<DWORD>(system_error), 0, text, std::size(text), nullptr);
+    std::string message = narrow({text, length});
+    message.erase(message.find_last_not_of(" \r\n") + 1);  // the system's texts end with CR LF
+    return message.empty() ? "error " + std::to_string(system_error) : message;
+}
+
+input_file::~input_file()
+{
+    close();
+}
+
+bool input_file::open(const char* name)
+{
+    close();
+    const HANDLE file = CreateFileW(long_path(widen(name)).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        last_error = static_cast<int>(GetLastError());
+        return false;
+    }
+    handle = reinterpret_cast<std::intptr_t>(file);
+    LARGE_INTEGER size;
+    size_at_open = GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size)
+                       ? static_cast<std::uint64_t>(size.QuadPart)
+                       : 0;
+    bytes_read = 0;
+    return true;
+}
+
+std::ptrdiff_t input_file::read(void* buffer, std::size_t size)
+{
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    if (ReadFile(as_handle(handle), buffer, want, &got, nullptr)) {
+        if (got == 0 && bytes_read < size_at_open) {
+            // Shortened while being read: what was read is no version of the file.
+            last_error = ERROR_READ_FAULT;
+            return -1;
+        }
+        bytes_read += got;
+        return got;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
+        return 0;  // the writer of a pipe has finished
+    last_error = static_cast<int>(error);
+    return -1;
+}
+
+void input_file::close()
+{
+    if (handle != -1)
+        CloseHandle(as_handle(handle));
+    handle = -1;
+}
+
+int write(console stream, std::string_view text)
+{
+    const HANDLE target = GetStdHandle(stream == console::out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    if (target == nullptr || target == INVALID_HANDLE_VALUE)
+        return ERROR_INVALID_HANDLE;
+    DWORD mode;
+    if (GetConsoleMode(target, &mode))
+        return write_text(text, [target](std::string_view piece) { return send_to_console(target, piece); });
+    return write_text(text, [target](std::string_view piece) { return send_bytes(target, piece); });
+}
+
+bool is_switch_char(char c)
+{
+    return c == '-' || c == '/';
+}
+
+std::optional<std::size_t> wildcard_prefix(std::string_view entry, std::size_t first_wildcard)
+{
+    const std::size_t separator = entry.substr(0, first_wildcard).find_last_of("\\/:");
+    if (separator == std::string_view::npos)
+        return 0;
+    if (entry[separator] == ':' && separator != 1)
+        return std::nullopt;  // only the colon of a drive letter ends a directory
+    return separator + 1;
+}
+
+void find_files(std::string_view entry, std::size_t prefix_length, found_file found, void* context)
+{
+    // Windows also matches a pattern against 8.3 short names, so *.htm would find
+    // page.html: only the long names that the pattern itself matches count.
+    const std::string_view pattern = entry.substr(prefix_length);
+    constexpr DWORD skipped = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    WIN32_FIND_DATAW data;
+    const HANDLE search = FindFirstFileExW(long_path(widen(entry)).c_str(), FindExInfoBasic, &data,
+                                           FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::string name = narrow(data.cFileName);
+        if (!(data.dwFileAttributes & skipped) && wildcard_match(pattern, name, false))
+            found(context, name.c_str());
+    } while (FindNextFileW(search, &data));
+    FindClose(search);
+}
+
+std::optional<raw_command_line> command_line()
+{
+    const std::string line = narrow(GetCommandLineW());
+    // The program name is a quoted first token, or runs up to the first blank or tab.
+    if (line.starts_with('"')) {
+        const std::size_t end = line.find('"', 1);
+        if (end == std::string::npos)
+            return raw_command_line{line.substr(1), {}};
+        return raw_command_line{line.substr(1, end - 1), line.substr(end + 1)};
+    }
+    const std::size_t end = std::min(line.find_first_of(" \t"), line.size());
+    return raw_command_line{line.substr(0, end), line.substr(end)};
+}
+
+}  // namespace platform

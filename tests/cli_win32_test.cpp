@@ -1,0 +1,254 @@
+// The real crc24.exe, started with exact command lines: both streams byte for byte, and the status.
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli_expected.h"
+#include "platform/platform.h"
+#include "run_command_line.h"
+#include "temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What text mode makes of the program's LF line ends.
+std::string crlf(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// The output with text mode undone, for the tests that look only at the names.
+std::string without_cr(std::string text)
+{
+    std::erase(text, '\r');
+    return text;
+}
+
+struct cli_fixture : ::testing::Test {
+    temp_dir dir;
+    run_result run(const std::string& command_line, bool with_stdout = true)
+    {
+        return run_command_line(command_line, dir.path(), with_stdout);
+    }
+};
+
+using Modes = cli_fixture;
+
+TEST_F(Modes, UsageAndVersionTexts)
+{
+    struct mode_case {
+        std::string command_line, out, err;
+        int status;
+    };
+    const mode_case cases[] = {
+        {"crc24", "", usage, 1},
+        {"crc24 --help", usage, "", 0},
+        {"crc24 --version", version, "", 0},
+        {"crc24 -v", "", version, 1},
+        {"crc24 /v", "", version, 1},
+        {"crc24 /verbose abc.txt", "", version, 1},
+        {"crc24 \"/v\"", "", version, 1},
+        {"crc24 \t  ", "", usage, 1},
+    };
+    dir.write("abc.txt", "abc");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command_line);
+        const auto r = run(c.command_line);
+        EXPECT_EQ(r.out, crlf(c.out));
+        EXPECT_EQ(r.err, crlf(c.err));
+        EXPECT_EQ(r.status, c.status);
+    }
+}
+
+using Output = cli_fixture;
+
+TEST_F(Output, EveryLineEndIsCrLf)
+{
+    dir.write("abc.txt", "abc");
+    const auto r = run("crc24 abc.txt");
+    EXPECT_EQ(r.out, "24 bit crc values calculated by crc24 $Revision: 1.4 $\r\n\r\n" + std::string(35, ' ') +
+                         "abc.txt: 1077960\r\n");
+    EXPECT_EQ(r.err, "please wait (larger files take longer)...\r\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Output, MissingStandardOutputIsReported)
+{
+    dir.write("abc.txt", "abc");
+    const auto r = run("crc24 abc.txt", false);
+    EXPECT_EQ(r.err, crlf(progress + "crc24: write error: " + platform::describe(ERROR_INVALID_HANDLE) + "\n"));
+    EXPECT_EQ(r.status, 1);
+}
+
+using Names = cli_fixture;
+
+TEST_F(Names, MissingFileAndDirectory)
+{
+    fs::create_directory(dir.path() / "sub");
+    const auto r = run("crc24 missing sub");
+    EXPECT_EQ(r.out, crlf(report({error_line("missing", 23), error_line("sub", 24)})));
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(Names, FileHeldWithoutSharingIsRefused)
+{
+    const fs::path locked = dir.write("locked.txt", "abc");
+    const HANDLE holder = CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    const auto r = run("crc24 locked.txt");
+    CloseHandle(holder);
+    EXPECT_EQ(r.out, crlf(report({error_line("locked.txt", 24)})));
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(Names, PathLongerThanMaxPath)
+{
+    std::wstring folder = L"\\\\?\\" + dir.path().wstring();
+    for (wchar_t letter : {L'p', L'q', L'r'}) {
+        folder += L'\\' + std::wstring(100, letter);
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << GetLastError();
+    }
+    std::ofstream(fs::path(folder + L"\\abc.txt"), std::ios::binary) << "abc";
+    const std::string name = utf8(fs::path(folder.substr(4))) + "\\abc.txt";
+    ASSERT_GT(name.size(), 300u);
+    const auto r = run("crc24 " + name);
+    EXPECT_EQ(r.out, crlf(report({value_line(name, abc_value)})));
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Names, NonAsciiNamesShowTheirUtf8Bytes)
+{
+    const std::string name = "caf\xC3\xA9-\xE6\xBC\xA2.txt";
+    std::ofstream(dir.path() / fs::path(std::u8string(name.begin(), name.end())), std::ios::binary) << "abc";
+    dir.write("names.lst", name + "\r\n");
+    const std::pair<std::string, std::size_t> cases[] = {
+        {"crc24 " + name, 1}, {"crc24 caf*", 1}, {"crc24 @names.lst", 1}, {"crc24 " + name + " caf*", 2},
+    };
+    for (const auto& [command_line, times] : cases) {
+        SCOPED_TRACE(command_line);
+        const auto r = run(command_line);
+        EXPECT_EQ(r.out, crlf(report(std::vector(times, value_line(name, abc_value)))));
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+using CommandLine = cli_fixture;
+
+TEST_F(CommandLine, SplitByTheQuotingRules)
+{
+    struct split_case {
+        const char* label;
+        std::string arguments;
+        std::vector<std::string> names;
+    };
+    const split_case cases[] = {
+        {"blanks and tabs separate", " a  b\tc\t", {"a", "b", "c"}},
+        {"quotes keep blanks", "\"a b\" c", {"a b", "c"}},
+        {"empty quotes are an empty name", "\"\"", {""}},
+        {"quotes inside a name", "a\"b c\"d", {"ab cd"}},
+        {"quotes in a row", "\"a\"\"b\"", {"ab"}},
+        {"unterminated quote", "\"abc", {"abc"}},
+        {"one backslash makes a quote literal", "\\\"a", {"\"a"}},
+        {"two backslashes give one and quote", "\\\\\"a b\"", {"\\a b"}},
+        {"three backslashes give one and a literal quote", "\\\\\\\"a", {"\\\"a"}},
+        {"four backslashes give two and quote", "\\\\\\\\\" x\"", {"\\\\ x"}},
+        {"backslashes before no quote stay", "a\\b\\\\c dir\\", {"a\\b\\\\c", "dir\\"}},
+        {"quoted patterns stay", "\"*.txt\" \"\"*.txt", {"*.txt", "*.txt"}},
+        {"a quote after the first byte protects nothing", "a\"*\".txt", {"a1.txt"}},
+    };
+    dir.write("a1.txt", "abc");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto r = run("crc24 " + c.arguments);
+        EXPECT_EQ(checked_names(without_cr(r.out)), c.names);
+        EXPECT_EQ(r.err, crlf(progress));
+    }
+}
+
+TEST_F(CommandLine, ProgramNameIsSplitOffByThePlatformRule)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"crc24 x", "crc24"},
+        {"crc24.exe\tx", "crc24.exe"},
+        {"\"C:\\odd dir\\crc24.exe\" x", "C:\\odd dir\\crc24.exe"},
+        {"\"crc24\"x", "crc24"},
+    };
+    for (const auto& [command_line, program] : cases) {
+        SCOPED_TRACE(command_line);
+        const auto r = run(command_line);
+        EXPECT_EQ(without_cr(r.out), "24 bit crc values calculated by " + program + " $Revision: 1.4 $\n" +
+                                         error_line("x", 23) + "\n");
+    }
+}
+
+// Files that patterns meet, each made in an order that no sorted listing has.
+struct Wildcards : cli_fixture {
+    void SetUp() override
+    {
+        for (const char* name : {"b.txt", "a.txt", "C.txt", "2.dat", "1.dat", "page.html"})
+            dir.write(name, "abc");
+        for (const char* sub : {"sub", "attr", "attr\\dir.txt"})
+            fs::create_directory(dir.path() / sub);
+        for (const char* name : {"sub\\s2.txt", "sub\\s1.txt"})
+            dir.write(name, "abc");
+        const std::pair<const char*, DWORD> attributes[] = {
+            {"attr\\shown.txt", FILE_ATTRIBUTE_NORMAL},  {"attr\\read-only.txt", FILE_ATTRIBUTE_READONLY},
+            {"attr\\hidden.txt", FILE_ATTRIBUTE_HIDDEN}, {"attr\\system.txt", FILE_ATTRIBUTE_SYSTEM},
+            {"attr\\both.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+        };
+        for (const auto& [name, attribute] : attributes)
+            ASSERT_TRUE(SetFileAttributesW(dir.write(name, "abc").c_str(), attribute)) << name;
+    }
+};
+
+TEST_F(Wildcards, PatternsAreReplacedInPlaceBySortedNames)
+{
+    using names = std::vector<std::string>;
+    const std::string drive = utf8(dir.path().root_name());  // the scratch folder's drive, such as C:
+    const std::pair<std::string, names> cases[] = {
+        {"*.txt", {"C.txt", "a.txt", "b.txt"}},
+        {"x.txt *.dat a.txt", {"x.txt", "1.dat", "2.dat", "a.txt"}},
+        {"*.TXT", {"C.txt", "a.txt", "b.txt"}},
+        {"*.zzz", {"*.zzz"}},
+        {"*.htm", {"*.htm"}},
+        {"?.txt", {"C.txt", "a.txt", "b.txt"}},
+        {"??.txt", {"??.txt"}},
+        {"sub\\*.txt", {"sub\\s1.txt", "sub\\s2.txt"}},
+        {"sub/s?.*", {"sub/s1.txt", "sub/s2.txt"}},
+        {".\\sub\\*", {".\\sub\\s1.txt", ".\\sub\\s2.txt"}},
+        {drive + "*.dat", {drive + "1.dat", drive + "2.dat"}},
+        {"ab:*.txt", {"ab:*.txt"}},
+        {"attr\\*", {"attr\\read-only.txt", "attr\\shown.txt"}},
+        {"attr\\h*", {"attr\\h*"}},
+        {"nodir\\*.txt", {"nodir\\*.txt"}},
+        {"s*\\s1.txt", {"s*\\s1.txt"}},
+    };
+    for (const auto& [arguments, expected] : cases) {
+        SCOPED_TRACE(arguments);
+        const auto r = run("crc24 " + arguments);
+        EXPECT_EQ(checked_names(without_cr(r.out)), expected);
+        EXPECT_EQ(r.err, crlf(progress));
+    }
+}
+
+TEST_F(Wildcards, ExpandedNamesAreChecked)
+{
+    const std::string drive = utf8(dir.path().root_name());
+    const auto r = run("crc24 " + drive + "*.dat");
+    EXPECT_EQ(r.out, crlf(report({value_line(drive + "1.dat", abc_value), value_line(drive + "2.dat", abc_value)})));
+    EXPECT_EQ(r.status, 0);
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// One suite for every kernel: each must agree with the bit-serial step.
+#include "crc24/kernels.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "reference.h"
+
+namespace crc24_kernels {
+// Names the kernel in test listings instead of dumping its bytes.
+void PrintTo(const kernel& k, std::ostream* os)
+{
+    *os << k.name;
+}
+}  // namespace crc24_kernels
+
+namespace {
+
+using crc24_kernels::kernel;
+
+class Kernel : public ::testing::TestWithParam<kernel> {
+protected:
+    void SetUp() override
+    {
+        if (!GetParam().usable)
+            GTEST_SKIP() << GetParam().name << " needs " << GetParam().needs << ", which this machine lacks";
+    }
+    crcword run(crcword accum, const byte* data, std::size_t len) const { return GetParam().run(accum, data, len); }
+};
+
+TEST_P(Kernel, CheckValue)
+{
+    const std::string digits = "123456789";
+    EXPECT_EQ(run(init, reinterpret_cast<const byte*>(digits.data()), digits.size()), 0x21CF02u);
+    EXPECT_EQ(run(init, nullptr, 0), init);
+}
+
+// Every length at every start alignment covers each kernel's lane loads,
+// strides, fold-downs and tails, whole or in part.
+TEST_P(Kernel, EveryLengthAtEveryAlignment)
+{
+    constexpr std::size_t max_length = 1100, alignments = 64;
+    const auto pattern = random_bytes(max_length, 3);
+    std::vector<crcword> expected(max_length + 1, init);
+    for (std::size_t n = 1; n <= max_length; ++n)
+        expected[n] = reference(expected[n - 1], &pattern[n - 1], 1);
+
+    std::vector<byte> buffer(max_length + alignments + 64);
+    byte* const base = buffer.data() + (64 - reinterpret_cast<std::uintptr_t>(buffer.data()) % 64);
+    for (std::size_t align = 0; align < alignments; ++align) {
+        std::copy(pattern.begin(), pattern.end(), base + align);
+        for (std::size_t n = 0; n <= max_length; ++n)
+            ASSERT_EQ(run(init, base + align, n), expected[n]) << "length " << n << " at alignment " << align;
+    }
+}
+
+TEST_P(Kernel, EverySplitOfOneBuffer)
+{
+    const auto data = random_bytes(2048, 4);
+    const crcword whole = reference(init, data.data(), data.size());
+    for (std::size_t cut = 0; cut <= data.size(); ++cut)
+        ASSERT_EQ(run(run(init, data.data(), cut), data.data() + cut, data.size() - cut), whole) << "cut at " << cut;
+}
+
+// Large buffers, from several start registers, with lengths around the read block.
+TEST_P(Kernel, LargeRandomBuffers)
+{
+    constexpr std::size_t block = crc24_kernels::read_block;
+    const auto data = random_bytes(5 * 1024 * 1024 + 77, 5);
+    const std::pair<crcword, std::size_t> cases[] = {
+        {init, block - 1}, {init, block}, {init, block + 1}, {0, 2 * block + 255},
+        {0xFFFFFF, 1024 * 1024}, {0x123456, 3 * 1024 * 1024 + 31}, {init, data.size()},
+    };
+    for (auto [accum, len] : cases)
+        EXPECT_EQ(run(accum, data.data(), len), reference(accum, data.data(), len))
+            << "length " << len << " from register " << accum;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Kernel, ::testing::ValuesIn(crc24_kernels::all().begin(), crc24_kernels::all().end()),
+                         [](const ::testing::TestParamInfo<kernel>& info) { return std::string(info.param.name); });
+
+}  // namespace

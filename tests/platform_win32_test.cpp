@@ -1,0 +1,163 @@
+#include "platform/platform.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Platform, ErrorNumbersSortIntoTheCommandCodes)
+{
+    const std::pair<int, int> cases[] = {
+        {ERROR_FILE_NOT_FOUND, 23},   {ERROR_PATH_NOT_FOUND, 23},   {ERROR_OPEN_FAILED, 23},
+        {ERROR_INVALID_NAME, 23},     {ERROR_INVALID_DRIVE, 23},    {ERROR_BAD_NETPATH, 23},
+        {ERROR_BAD_NET_NAME, 23},     {ERROR_BAD_PATHNAME, 23},     {ERROR_FILENAME_EXCED_RANGE, 23},
+        {ERROR_DIRECTORY, 23},        {ERROR_CANT_RESOLVE_FILENAME, 23},
+        {ERROR_ACCESS_DENIED, 24},    {ERROR_SHARING_VIOLATION, 24},
+        {ERROR_INVALID_FUNCTION, 60}, {ERROR_INVALID_HANDLE, 60},   {ERROR_NOT_ENOUGH_MEMORY, 60},
+        {ERROR_NOT_READY, 60},        {ERROR_LOCK_VIOLATION, 60},   {ERROR_HANDLE_EOF, 60},
+        {ERROR_INVALID_PARAMETER, 60}, {ERROR_CRC, 60},
+    };
+    for (auto [system_error, code] : cases)
+        EXPECT_EQ(platform::command_code(system_error), code) << "Win32 error " << system_error;
+}
+
+TEST(Platform, DescriptionsAreOneLine)
+{
+    for (int system_error : {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_INVALID_HANDLE}) {
+        const std::string text = platform::describe(system_error);
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+    }
+}
+
+TEST(Platform, WildcardPrefixEndsAtTheSeparatorBeforeTheFirstWildcard)
+{
+    const std::pair<std::string_view, std::optional<std::size_t>> cases[] = {
+        {"*.txt", 0},
+        {"sub\\*.txt", 4},
+        {"sub/*.txt", 4},
+        {"a/b\\c*", 4},
+        {"\\*.txt", 1},
+        {"C:*.txt", 2},
+        {"C:\\x\\*.txt", 5},
+        {"C:sub\\*.txt", 6},
+        {"sub\\a*\\b?.txt", 4},
+        {"ab:*.txt", std::nullopt},  // only a drive's colon ends a directory
+        {":*.txt", std::nullopt},
+        {"C:\\a:b\\x:*", std::nullopt},
+    };
+    for (auto [entry, prefix] : cases)
+        EXPECT_EQ(platform::wildcard_prefix(entry, entry.find_first_of("*?")), prefix) << entry;
+}
+
+// Opens and reads the whole file; the error number when that fails.
+struct read_outcome {
+    std::string bytes;
+    int error = 0;
+};
+read_outcome read_all(const std::string& name)
+{
+    platform::input_file file;
+    read_outcome outcome;
+    if (!file.open(name.c_str())) {
+        outcome.error = file.system_error();
+        return outcome;
+    }
+    char buffer[4096];
+    std::ptrdiff_t got;
+    while ((got = file.read(buffer, sizeof buffer)) > 0)
+        outcome.bytes.append(buffer, static_cast<std::size_t>(got));
+    if (got < 0)
+        outcome.error = file.system_error();
+    return outcome;
+}
+
+struct InputFile : ::testing::Test {
+    temp_dir dir;
+    std::string in_dir(const std::string& name) const { return utf8(dir.path()) + "\\" + name; }
+};
+
+TEST_F(InputFile, NamesThatCannotBeOpened)
+{
+    dir.write("abc.txt", "abc");
+    fs::create_directory(dir.path() / "sub");
+    const std::pair<std::string, int> cases[] = {
+        {in_dir("missing"), 23},
+        {in_dir("nodir\\x"), 23},
+        {in_dir("abc.txt\\x"), 23},
+        {in_dir("a*.txt"), 23},
+        {in_dir("\xE9t\xE9.txt"), 23},  // Latin-1 bytes, not UTF-8
+        {"", 23},
+        {in_dir("sub"), 24},
+    };
+    for (const auto& [name, code] : cases) {
+        const read_outcome outcome = read_all(name);
+        EXPECT_EQ(platform::command_code(outcome.error), code) << "'" << name << "' gave Win32 error " << outcome.error;
+    }
+}
+
+TEST_F(InputFile, BytesArriveUnchanged)
+{
+    const std::string bytes("a\r\nb\n\x1A\0z", 8);
+    dir.write("data.bin", bytes);
+    EXPECT_EQ(read_all(in_dir("data.bin")).bytes, bytes);
+}
+
+TEST_F(InputFile, NonAsciiNameIsTakenAsUtf8)
+{
+    const fs::path name = dir.path() / L"caf\u00e9-\u6f22\u5b57.txt";
+    std::ofstream(name, std::ios::binary) << "abc";
+    const read_outcome outcome = read_all(utf8(name));
+    EXPECT_EQ(outcome.error, 0);
+    EXPECT_EQ(outcome.bytes, "abc");
+}
+
+TEST_F(InputFile, PathsLongerThanMaxPath)
+{
+    // Made through the \\?\ form, since plain names stop at MAX_PATH.
+    std::wstring folder = L"\\\\?\\" + dir.path().wstring();
+    for (int level = 0; level < 4; ++level) {
+        folder += L"\\" + std::wstring(80, static_cast<wchar_t>(L'a' + level));
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << GetLastError();
+    }
+    std::ofstream(fs::path(folder + L"\\long.txt"), std::ios::binary) << "abc";
+
+    const std::string plain = utf8(fs::path(folder.substr(4))) + "\\long.txt";
+    ASSERT_GT(plain.size(), 330u);
+    std::string forward = plain;
+    std::replace(forward.begin(), forward.end(), '\\', '/');
+    const std::string dotted = utf8(fs::path(folder.substr(4))) + "\\..\\" + std::string(80, 'd') + "\\long.txt";
+    for (const std::string& name : {plain, forward, dotted}) {
+        const read_outcome outcome = read_all(name);
+        EXPECT_EQ(outcome.error, 0) << name;
+        EXPECT_EQ(outcome.bytes, "abc") << name;
+    }
+}
+
+HANDLE open_for_writing(const fs::path& path, DWORD share)
+{
+    return CreateFileW(path.c_str(), GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+TEST_F(InputFile, SharesWithEveryOtherOpener)
+{
+    const fs::path path = dir.write("shared.txt", "abc");
+    platform::input_file file;
+    ASSERT_TRUE(file.open(utf8(path).c_str()));
+
+    const HANDLE writer = open_for_writing(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    EXPECT_NE(writer, INVALID_HANDLE_VALUE) << "another process could not write the file: " << GetLastError();
+    CloseHandle(writer);
+    EXPECT_TRUE(DeleteFileW(path.c_str())) << "another process could not delete the file: " << GetLastError();
+}
+
+}  // namespace
