@@ -92,7 +92,8 @@ TEST_F(SetupArg, SplitsByTheQuotingRules)
 }
 
 // Inserts copies of the texts as one group and closes it.
-void insert_group(startup::argument_list& list, const strings& group, std::vector<const char*>* kept = nullptr)
+void insert_group(startup::argument_list& list, const strings& group,
+                  std::vector<const char*>* kept = nullptr)
 {
     for (const auto& text : group) {
         char* const copy = startup::copy_of(text);

@@ -34,12 +34,8 @@ using Modes = cli_fixture;
 TEST_F(Modes, UsageAndVersionTexts)
 {
     const mode_case cases[] = {
-        {{}, "", usage, 1},
-        {{"--help"}, usage, "", 0},
-        {{"--version"}, version, "", 0},
-        {{"-v"}, "", version, 1},
-        {{"-verbose"}, "", version, 1},
-        {{"-version", "abc.txt"}, "", version, 1},
+        {{}, "", usage, 1},       {{"--help"}, usage, "", 0},     {{"--version"}, version, "", 0},
+        {{"-v"}, "", version, 1}, {{"-verbose"}, "", version, 1}, {{"-version", "abc.txt"}, "", version, 1},
     };
     dir.write("abc.txt", "abc");
     for (const auto& c : cases) {
@@ -71,8 +67,8 @@ TEST_F(Names, ValueAndErrorLines)
 {
     dir.write("abc.txt", "abc");
     const auto r = run({"abc.txt", "nope1"});
-    EXPECT_EQ(r.out, banner + "\n" + std::string(35, ' ') + "abc.txt: 1077960" + "\n" +
-                         std::string(37, ' ') + "nope1: error 23" + "\n");
+    EXPECT_EQ(r.out, banner + "\n" + std::string(35, ' ') + "abc.txt: 1077960" + "\n" + std::string(37, ' ') +
+                         "nope1: error 23" + "\n");
     EXPECT_EQ(r.err, progress);
     EXPECT_EQ(r.status, 1);
 }
@@ -93,7 +89,10 @@ TEST_F(Names, StatusIsZeroOnlyWhenEveryFileWasRead)
 {
     dir.write("good", "abc");
     const std::pair<std::vector<std::string>, int> cases[] = {
-        {{"good"}, 0}, {{"good", "good"}, 0}, {{"bad", "good"}, 1}, {{"good", "bad"}, 1},
+        {{"good"}, 0},
+        {{"good", "good"}, 0},
+        {{"bad", "good"}, 1},
+        {{"good", "bad"}, 1},
     };
     for (const auto& [args, status] : cases)
         EXPECT_EQ(run(args).status, status) << args.front() << " " << args.back();
@@ -103,7 +102,8 @@ TEST_F(Names, LaterArgumentsAreAlwaysFileNames)
 {
     dir.write("abc.txt", "abc");
     const auto r = run({"abc.txt", "@list", "-v"});
-    EXPECT_EQ(r.out, report({value_line("abc.txt", abc_value), error_line("@list", 23), error_line("-v", 23)}));
+    EXPECT_EQ(r.out,
+              report({value_line("abc.txt", abc_value), error_line("@list", 23), error_line("-v", 23)}));
 }
 
 using ListFile = cli_fixture;
@@ -153,7 +153,8 @@ TEST_F(ListFile, FurtherArgumentsAreIgnoredAndTheListMayNameItself)
     dir.write("self.lst", "abc.txt\nself.lst\n");
     const auto r = run({"@self.lst", "missing", "-v"});
     const crc24 self((dir.path() / "self.lst").c_str());
-    EXPECT_EQ(r.out, report({value_line("abc.txt", abc_value), value_line("self.lst", std::to_string(self.value()))}));
+    EXPECT_EQ(r.out, report({value_line("abc.txt", abc_value),
+                             value_line("self.lst", std::to_string(self.value()))}));
     EXPECT_EQ(r.status, 0);
 }
 
@@ -193,8 +194,8 @@ struct Wildcards : cli_fixture {
         dir.write("x.lst", "a.txt\n");
         for (const char* sub : {"sub", "odd", "odd/dir", "lit"})
             fs::create_directory(dir.path() / sub);
-        for (const char* name : {"sub/s2.txt", "sub/s1.txt", "sub/.h.txt", "odd/file", "odd/.hidden",
-                                 "lit/b", "lit/[a]", "lit/ab", "lit/a", "lit/a\\b", "lit/a:1"})
+        for (const char* name : {"sub/s2.txt", "sub/s1.txt", "sub/.h.txt", "odd/file", "odd/.hidden", "lit/b",
+                                 "lit/[a]", "lit/ab", "lit/a", "lit/a\\b", "lit/a:1"})
             dir.write(name, "abc");
         fs::create_symlink("file", dir.path() / "odd/tofile");
         fs::create_symlink("dir", dir.path() / "odd/todir");

@@ -168,8 +168,10 @@ std::string deep_relative_path(const temp_dir& dir)
 const std::uint64_t four_gib = std::uint64_t{1} << 32;
 
 const fault_row fault_rows[] = {
-    {"missing file", [](const temp_dir&) { return scenario({"nope"}); }, one_line_and_status(error_line("nope", 23), 1)},
-    {"empty name", [](const temp_dir&) { return scenario({""}); }, one_line_and_status(error_line("", 23), 1)},
+    {"missing file", [](const temp_dir&) { return scenario({"nope"}); },
+     one_line_and_status(error_line("nope", 23), 1)},
+    {"empty name", [](const temp_dir&) { return scenario({""}); },
+     one_line_and_status(error_line("", 23), 1)},
     {"read error part-way", [](const temp_dir&) { return scenario({"/proc/self/mem"}); },
      one_line_and_status(error_line("/proc/self/mem", 60), 1)},
     {"directory",
@@ -215,21 +217,21 @@ const fault_row fault_rows[] = {
          dir.write("shrinking", "");
          fs::resize_file(file, std::uint64_t{2} << 30);
          return scenario({"shrinking"}, stdout_target::capture, [file] {
-                             std::this_thread::sleep_for(std::chrono::milliseconds(30));
-                             fs::resize_file(file, 1 << 20);
-                         });
+             std::this_thread::sleep_for(std::chrono::milliseconds(30));
+             fs::resize_file(file, 1 << 20);
+         });
      },
      [](const run_result& r) { value_or_read_error(r, "shrinking"); }},
     {"file growing while it is read",
      [](const temp_dir& dir) {
          const auto file = dir.write("growing", std::string(1 << 20, 'g'));
          return scenario({"growing"}, stdout_target::capture, [file] {
-                             std::ofstream out(file, std::ios::binary | std::ios::app);
-                             const std::string chunk(64 * 1024, 'g');
-                             const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-                             while (std::chrono::steady_clock::now() < end)
-                                 out << chunk << std::flush;
-                         });
+             std::ofstream out(file, std::ios::binary | std::ios::app);
+             const std::string chunk(64 * 1024, 'g');
+             const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+             while (std::chrono::steady_clock::now() < end)
+                 out << chunk << std::flush;
+         });
      },
      [](const run_result& r) {
          EXPECT_FALSE(r.timed_out);
@@ -251,11 +253,13 @@ const fault_row fault_rows[] = {
     {"broken pipe",
      [](const temp_dir& dir) {
          // More output than a pipe holds, so the command is still writing when the reader leaves.
-         return scenario(std::vector<std::string>(3000, abc_file(dir, "abc.txt")), stdout_target::broken_pipe);
+         return scenario(std::vector<std::string>(3000, abc_file(dir, "abc.txt")),
+                         stdout_target::broken_pipe);
      },
      [](const run_result& r) {
          EXPECT_FALSE(r.timed_out);
-         EXPECT_TRUE(r.status == 128 + SIGPIPE || (r.status == 1 && r.err.find("write error") != std::string::npos))
+         EXPECT_TRUE(r.status == 128 + SIGPIPE ||
+                     (r.status == 1 && r.err.find("write error") != std::string::npos))
              << "status " << r.status << ": " << r.err;
      }},
     {"name holding a newline", [](const temp_dir& dir) { return scenario({abc_file(dir, "a\nb")}); },
@@ -267,7 +271,8 @@ const fault_row fault_rows[] = {
      one_line_and_status(value_line("\x80\xC3\xA9\xFF", abc_value), 0)},
     {"255-byte name", [](const temp_dir& dir) { return scenario({abc_file(dir, std::string(255, 'n'))}); },
      one_line_and_status(value_line(std::string(255, 'n'), abc_value), 0)},
-    {"relative path longer than PATH_MAX", [](const temp_dir& dir) { return scenario({deep_relative_path(dir)}); },
+    {"relative path longer than PATH_MAX",
+     [](const temp_dir& dir) { return scenario({deep_relative_path(dir)}); },
      [](const run_result& r) {
          EXPECT_EQ(r.out.substr(r.out.size() - 10), ": " + abc_value + "\n");
          EXPECT_EQ(r.status, 0);

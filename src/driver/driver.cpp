@@ -39,7 +39,8 @@ void put_err(std::string_view text)
 
 std::string usage_text(const char* program)
 {
-    return std::string("usage: ") + program + " [ filename[s] | @filelist | -v ] \n"
+    return std::string("usage: ") + program +
+           " [ filename[s] | @filelist | -v ] \n"
            "       where filename[s] gives 24 bit crc of filename[s]\n"
            "             @filelist gives 24 bit crc of filenames in file filelist\n"
            "             (filelist will contain only one filename per line, no blank lines)\n"

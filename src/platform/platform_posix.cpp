@@ -95,7 +95,8 @@ bool input_file::open(const char* name)
     }
     handle = fd;
     struct stat info;
-    size_at_open = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+    size_at_open =
+        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
     bytes_read = 0;
     told_sequential = false;
     return true;
@@ -185,7 +186,8 @@ void find_files(std::string_view entry, std::size_t prefix_length, found_file fo
     if (!listing)
         return;
     while (const dirent* e = readdir(listing)) {
-        if (e->d_name[0] != '.' && wildcard_match(pattern, e->d_name, true) && is_regular_file(dirfd(listing), *e))
+        if (e->d_name[0] != '.' && wildcard_match(pattern, e->d_name, true) &&
+            is_regular_file(dirfd(listing), *e))
             found(context, e->d_name);
     }
     closedir(listing);
