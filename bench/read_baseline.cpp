@@ -51,7 +51,8 @@ int main(int argc, char** argv)
     int rc = 0;
     for (int i = 1; i < argc; ++i) {
         if (!read_whole(argv[i], all)) {
-            platform::write(platform::console::err, std::string("read_baseline: cannot read ") + argv[i] + "\n");
+            platform::write(platform::console::err,
+                            std::string("read_baseline: cannot read ") + argv[i] + "\n");
             rc = 1;
         }
     }

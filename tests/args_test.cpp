@@ -16,10 +16,21 @@ namespace {
 
 using strings = std::vector<std::string>;
 
+// The command keeps its vector until it exits; a test gives it back.
+void free_arguments(const startup::arguments& args)
+{
+    for (int i = 0; i < args.argc; ++i)
+        std::free(args.argv[i]);
+    std::free(static_cast<void*>(args.argv));
+}
+
+// The strings of a prepared vector, which is then freed.
 strings texts(const startup::arguments& args)
 {
     EXPECT_EQ(args.argv[args.argc], nullptr);
-    return strings(args.argv, args.argv + args.argc);
+    strings result(args.argv, args.argv + args.argc);
+    free_arguments(args);
+    return result;
 }
 
 // Runs in a scratch directory that holds a.txt and b.txt.
@@ -81,7 +92,8 @@ TEST_F(SetupArg, SplitsByTheQuotingRules)
 }
 
 // Inserts copies of the texts as one group and closes it.
-void insert_group(startup::argument_list& list, const strings& group, std::vector<const char*>* kept = nullptr)
+void insert_group(startup::argument_list& list, const strings& group,
+                  std::vector<const char*>* kept = nullptr)
 {
     for (const auto& text : group) {
         char* const copy = startup::copy_of(text);
@@ -122,6 +134,7 @@ TEST(InsertArg, OrderIsAStableByteSortForEveryGroupSize)
         const startup::arguments sorted = list.release();
         ASSERT_EQ(static_cast<std::size_t>(sorted.argc), size);
         EXPECT_TRUE(std::equal(arrival.begin(), arrival.end(), sorted.argv)) << size << " strings";
+        free_arguments(sorted);
     }
 }
 

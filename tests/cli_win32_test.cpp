@@ -88,7 +88,8 @@ TEST_F(Output, MissingStandardOutputIsReported)
 {
     dir.write("abc.txt", "abc");
     const auto r = run("crc24 abc.txt", false);
-    EXPECT_EQ(r.err, crlf(progress + "crc24: write error: " + platform::describe(ERROR_INVALID_HANDLE) + "\n"));
+    EXPECT_EQ(r.err,
+              crlf(progress + "crc24: write error: " + platform::describe(ERROR_INVALID_HANDLE) + "\n"));
     EXPECT_EQ(r.status, 1);
 }
 
@@ -134,7 +135,10 @@ TEST_F(Names, NonAsciiNamesShowTheirUtf8Bytes)
     std::ofstream(dir.path() / fs::path(std::u8string(name.begin(), name.end())), std::ios::binary) << "abc";
     dir.write("names.lst", name + "\r\n");
     const std::pair<std::string, std::size_t> cases[] = {
-        {"crc24 " + name, 1}, {"crc24 caf*", 1}, {"crc24 @names.lst", 1}, {"crc24 " + name + " caf*", 2},
+        {"crc24 " + name, 1},
+        {"crc24 caf*", 1},
+        {"crc24 @names.lst", 1},
+        {"crc24 " + name + " caf*", 2},
     };
     for (const auto& [command_line, times] : cases) {
         SCOPED_TRACE(command_line);
@@ -204,8 +208,10 @@ struct Wildcards : cli_fixture {
         for (const char* name : {"sub\\s2.txt", "sub\\s1.txt"})
             dir.write(name, "abc");
         const std::pair<const char*, DWORD> attributes[] = {
-            {"attr\\shown.txt", FILE_ATTRIBUTE_NORMAL},  {"attr\\read-only.txt", FILE_ATTRIBUTE_READONLY},
-            {"attr\\hidden.txt", FILE_ATTRIBUTE_HIDDEN}, {"attr\\system.txt", FILE_ATTRIBUTE_SYSTEM},
+            {"attr\\shown.txt", FILE_ATTRIBUTE_NORMAL},
+            {"attr\\read-only.txt", FILE_ATTRIBUTE_READONLY},
+            {"attr\\hidden.txt", FILE_ATTRIBUTE_HIDDEN},
+            {"attr\\system.txt", FILE_ATTRIBUTE_SYSTEM},
             {"attr\\both.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
         };
         for (const auto& [name, attribute] : attributes)
@@ -247,7 +253,8 @@ TEST_F(Wildcards, ExpandedNamesAreChecked)
 {
     const std::string drive = utf8(dir.path().root_name());
     const auto r = run("crc24 " + drive + "*.dat");
-    EXPECT_EQ(r.out, crlf(report({value_line(drive + "1.dat", abc_value), value_line(drive + "2.dat", abc_value)})));
+    EXPECT_EQ(r.out,
+              crlf(report({value_line(drive + "1.dat", abc_value), value_line(drive + "2.dat", abc_value)})));
     EXPECT_EQ(r.status, 0);
 }
 

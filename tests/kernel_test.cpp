@@ -27,7 +27,10 @@ protected:
         if (!GetParam().usable)
             GTEST_SKIP() << GetParam().name << " needs " << GetParam().needs << ", which this machine lacks";
     }
-    crcword run(crcword accum, const byte* data, std::size_t len) const { return GetParam().run(accum, data, len); }
+    crcword run(crcword accum, const byte* data, std::size_t len) const
+    {
+        return GetParam().run(accum, data, len);
+    }
 };
 
 TEST_P(Kernel, CheckValue)
@@ -61,7 +64,8 @@ TEST_P(Kernel, EverySplitOfOneBuffer)
     const auto data = random_bytes(2048, 4);
     const crcword whole = reference(init, data.data(), data.size());
     for (std::size_t cut = 0; cut <= data.size(); ++cut)
-        ASSERT_EQ(run(run(init, data.data(), cut), data.data() + cut, data.size() - cut), whole) << "cut at " << cut;
+        ASSERT_EQ(run(run(init, data.data(), cut), data.data() + cut, data.size() - cut), whole)
+            << "cut at " << cut;
 }
 
 // Large buffers, from several start registers, with lengths around the read block.
@@ -70,15 +74,19 @@ TEST_P(Kernel, LargeRandomBuffers)
     constexpr std::size_t block = crc24_kernels::read_block;
     const auto data = random_bytes(5 * 1024 * 1024 + 77, 5);
     const std::pair<crcword, std::size_t> cases[] = {
-        {init, block - 1}, {init, block}, {init, block + 1}, {0, 2 * block + 255},
-        {0xFFFFFF, 1024 * 1024}, {0x123456, 3 * 1024 * 1024 + 31}, {init, data.size()},
+        {init, block - 1},    {init, block},           {init, block + 1},
+        {0, 2 * block + 255}, {0xFFFFFF, 1024 * 1024}, {0x123456, 3 * 1024 * 1024 + 31},
+        {init, data.size()},
     };
     for (auto [accum, len] : cases)
         EXPECT_EQ(run(accum, data.data(), len), reference(accum, data.data(), len))
             << "length " << len << " from register " << accum;
 }
 
-INSTANTIATE_TEST_SUITE_P(All, Kernel, ::testing::ValuesIn(crc24_kernels::all().begin(), crc24_kernels::all().end()),
-                         [](const ::testing::TestParamInfo<kernel>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(All, Kernel,
+                         ::testing::ValuesIn(crc24_kernels::all().begin(), crc24_kernels::all().end()),
+                         [](const ::testing::TestParamInfo<kernel>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

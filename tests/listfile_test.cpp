@@ -39,7 +39,11 @@ const split_case split_cases[] = {
     {"final 0x1A dropped", "a\n\x1A", {"a"}},
     {"only 0x1A", "\x1A", {}},
     {"final 0x1A on an unterminated line", "ab\x1A", {"ab"}},
-    {"0x1A inside a name kept", "a\x1A" "b\n", {"a\x1A" "b"}},
+    {"0x1A inside a name kept",
+     "a\x1A"
+     "b\n",
+     {"a\x1A"
+      "b"}},
     {"0x1A before a final CR kept", "a\x1A\r", {"a\x1A"}},
     {"two 0x1A at the end keep the first", "a\x1A\x1A", {"a\x1A"}},
     {"NUL ends the name", std::string("ab\0cd\nef\n", 9), {"ab", "ef"}},

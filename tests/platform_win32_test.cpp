@@ -17,14 +17,27 @@ namespace fs = std::filesystem;
 TEST(Platform, ErrorNumbersSortIntoTheCommandCodes)
 {
     const std::pair<int, int> cases[] = {
-        {ERROR_FILE_NOT_FOUND, 23},   {ERROR_PATH_NOT_FOUND, 23},   {ERROR_OPEN_FAILED, 23},
-        {ERROR_INVALID_NAME, 23},     {ERROR_INVALID_DRIVE, 23},    {ERROR_BAD_NETPATH, 23},
-        {ERROR_BAD_NET_NAME, 23},     {ERROR_BAD_PATHNAME, 23},     {ERROR_FILENAME_EXCED_RANGE, 23},
-        {ERROR_DIRECTORY, 23},        {ERROR_CANT_RESOLVE_FILENAME, 23},
-        {ERROR_ACCESS_DENIED, 24},    {ERROR_SHARING_VIOLATION, 24},
-        {ERROR_INVALID_FUNCTION, 60}, {ERROR_INVALID_HANDLE, 60},   {ERROR_NOT_ENOUGH_MEMORY, 60},
-        {ERROR_NOT_READY, 60},        {ERROR_LOCK_VIOLATION, 60},   {ERROR_HANDLE_EOF, 60},
-        {ERROR_INVALID_PARAMETER, 60}, {ERROR_CRC, 60},
+        {ERROR_FILE_NOT_FOUND, 23},
+        {ERROR_PATH_NOT_FOUND, 23},
+        {ERROR_OPEN_FAILED, 23},
+        {ERROR_INVALID_NAME, 23},
+        {ERROR_INVALID_DRIVE, 23},
+        {ERROR_BAD_NETPATH, 23},
+        {ERROR_BAD_NET_NAME, 23},
+        {ERROR_BAD_PATHNAME, 23},
+        {ERROR_FILENAME_EXCED_RANGE, 23},
+        {ERROR_DIRECTORY, 23},
+        {ERROR_CANT_RESOLVE_FILENAME, 23},
+        {ERROR_ACCESS_DENIED, 24},
+        {ERROR_SHARING_VIOLATION, 24},
+        {ERROR_INVALID_FUNCTION, 60},
+        {ERROR_INVALID_HANDLE, 60},
+        {ERROR_NOT_ENOUGH_MEMORY, 60},
+        {ERROR_NOT_READY, 60},
+        {ERROR_LOCK_VIOLATION, 60},
+        {ERROR_HANDLE_EOF, 60},
+        {ERROR_INVALID_PARAMETER, 60},
+        {ERROR_CRC, 60},
     };
     for (auto [system_error, code] : cases)
         EXPECT_EQ(platform::command_code(system_error), code) << "Win32 error " << system_error;
@@ -101,7 +114,8 @@ TEST_F(InputFile, NamesThatCannotBeOpened)
     };
     for (const auto& [name, code] : cases) {
         const read_outcome outcome = read_all(name);
-        EXPECT_EQ(platform::command_code(outcome.error), code) << "'" << name << "' gave Win32 error " << outcome.error;
+        EXPECT_EQ(platform::command_code(outcome.error), code)
+            << "'" << name << "' gave Win32 error " << outcome.error;
     }
 }
 
@@ -135,7 +149,8 @@ TEST_F(InputFile, PathsLongerThanMaxPath)
     ASSERT_GT(plain.size(), 330u);
     std::string forward = plain;
     std::replace(forward.begin(), forward.end(), '\\', '/');
-    const std::string dotted = utf8(fs::path(folder.substr(4))) + "\\..\\" + std::string(80, 'd') + "\\long.txt";
+    const std::string dotted =
+        utf8(fs::path(folder.substr(4))) + "\\..\\" + std::string(80, 'd') + "\\long.txt";
     for (const std::string& name : {plain, forward, dotted}) {
         const read_outcome outcome = read_all(name);
         EXPECT_EQ(outcome.error, 0) << name;

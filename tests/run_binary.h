@@ -9,14 +9,21 @@ struct run_result {
     std::string out;
     std::string err;
     int status = -1;  // exit status, or 128 + signal number
+    bool timed_out = false;
 };
 
-enum class stdout_target { capture, dev_full, closed };
+enum class stdout_target {
+    capture,
+    dev_full,
+    closed,
+    broken_pipe,  // a pipe whose reader takes one byte and goes away
+};
 
 struct run_options {
     std::filesystem::path cwd = ".";
     stdout_target out = stdout_target::capture;
     std::vector<std::string> wrapper;  // a command that runs the binary, such as setpriv
+    int timeout_seconds = 120;         // then the child is killed
 };
 
 // argv[0] is "crc24" unless a wrapper runs the binary by its path.

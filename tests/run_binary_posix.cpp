@@ -1,5 +1,7 @@
 #include "run_binary.h"
 
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -26,7 +28,7 @@ std::string scratch_file()
 }
 
 [[noreturn]] void run_child(const std::vector<std::string>& command, const run_options& options,
-                            const std::string& out_file, const std::string& err_file)
+                            const std::string& out_file, const std::string& err_file, int pipe_end)
 {
     if (chdir(options.cwd.c_str()) != 0)
         _exit(126);
@@ -43,6 +45,9 @@ std::string scratch_file()
         break;
     case stdout_target::closed:
         close(1);
+        break;
+    case stdout_target::broken_pipe:
+        dup2(pipe_end, 1);
         break;
     }
     for (int fd = 3; fd < 64; ++fd)
@@ -66,14 +71,33 @@ run_result run_crc24(const std::vector<std::string>& args, const run_options& op
 
     const std::string out_file = scratch_file();
     const std::string err_file = scratch_file();
+    int pipe_ends[2] = {-1, -1};
+    if (options.out == stdout_target::broken_pipe && pipe(pipe_ends) != 0)
+        return {};
     const pid_t child = fork();
     if (child == 0)
-        run_child(command, options, out_file, err_file);
-    int wait_status = 0;
-    waitpid(child, &wait_status, 0);
-
+        run_child(command, options, out_file, err_file, pipe_ends[1]);
     run_result result;
-    result.out = slurp_and_remove(out_file);
+    if (options.out == stdout_target::broken_pipe) {
+        close(pipe_ends[1]);
+        char first;
+        if (read(pipe_ends[0], &first, 1) == 1)
+            result.out = first;
+        close(pipe_ends[0]);
+    }
+    int wait_status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+    while (waitpid(child, &wait_status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            result.timed_out = true;
+            kill(child, SIGKILL);
+            waitpid(child, &wait_status, 0);
+            break;
+        }
+        usleep(2000);
+    }
+
+    result.out += slurp_and_remove(out_file);
     result.err = slurp_and_remove(err_file);
     result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     return result;

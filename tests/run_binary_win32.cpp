@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 std::wstring utf16(const std::string& text)
 {
     std::wstring wide(text.size(), L'\0');
-    wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                                             wide.data(), static_cast<int>(wide.size()))));
+    wide.resize(static_cast<std::size_t>(MultiByteToWideChar(
+        CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), static_cast<int>(wide.size()))));
     return wide;
 }
 
@@ -32,7 +32,8 @@ public:
     {
         path = fs::temp_directory_path() / ("crc24-out-" + std::to_string(std::random_device()()));
         SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-        handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
+        handle =
+            CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
     }
     ~capture_file()
     {
@@ -68,7 +69,8 @@ private:
 run_result run_command_line(const std::string& command_line, const fs::path& cwd, bool with_stdout)
 {
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    const HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ, &inherited, OPEN_EXISTING, 0, nullptr);
+    const HANDLE input =
+        CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ, &inherited, OPEN_EXISTING, 0, nullptr);
     capture_file out, err;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -80,8 +82,8 @@ run_result run_command_line(const std::string& command_line, const fs::path& cwd
     std::wstring line = utf16(command_line);  // CreateProcessW may write into it
     PROCESS_INFORMATION child{};
     run_result result;
-    if (CreateProcessW(binary().c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, cwd.c_str(), &startup,
-                       &child)) {
+    if (CreateProcessW(binary().c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, cwd.c_str(),
+                       &startup, &child)) {
         WaitForSingleObject(child.hProcess, INFINITE);
         DWORD status = 0;
         GetExitCodeProcess(child.hProcess, &status);

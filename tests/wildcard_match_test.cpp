@@ -56,11 +56,9 @@ TEST(WildcardMatch, StarQuestionMarkAndLiteralBytes)
 TEST(WildcardMatch, WithoutCaseOnlyAsciiLettersFold)
 {
     const match_case cases[] = {
-        {"a.txt", "A.TXT", true},
-        {"*.TXT", "b.txt", true},
-        {"?", "Z", true},
-        {"\xC9", "\xE9", false},  // Latin-1 capital and small e acute
-        {"[", "{", false},        // 0x5B and 0x7B differ by the case bit but are no letters
+        {"a.txt", "A.TXT", true}, {"*.TXT", "b.txt", true},
+        {"?", "Z", true},         {"\xC9", "\xE9", false},  // Latin-1 capital and small e acute
+        {"[", "{", false},  // 0x5B and 0x7B differ by the case bit but are no letters
         {"@", "`", false},
     };
     for (const auto& c : cases)

@@ -28,16 +28,16 @@ cpu_features read_features()
     unsigned eax, ebx, ecx, edx;
     if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
         return f;
-    f.pclmul = ecx & bit_PCLMUL;
-    f.ssse3 = ecx & bit_SSSE3;
+    f.pclmul = (ecx & bit_PCLMUL) != 0;
+    f.ssse3 = (ecx & bit_SSSE3) != 0;
     // XGETBV exists only where the OS has enabled it (OSXSAVE).
     if ((ecx & bit_OSXSAVE) && (ecx & bit_AVX)) {
         constexpr std::uint64_t sse_and_avx_state = 0x6;
         f.ymm_saved = (extended_control_register0() & sse_and_avx_state) == sse_and_avx_state;
     }
     if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) {
-        f.avx2 = ebx & bit_AVX2;
-        f.vpclmul = ecx & bit_VPCLMULQDQ;
+        f.avx2 = (ebx & bit_AVX2) != 0;
+        f.vpclmul = (ecx & bit_VPCLMULQDQ) != 0;
     }
     return f;
 }

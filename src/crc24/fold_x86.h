@@ -56,7 +56,8 @@ inline crcword reduce(__m128i lane)
     return barrett(t) >> 8;
 }
 
-// Folds the remaining whole lanes into `lane`, reduces it and runs the last bytes through the portable kernel.
+// Folds the remaining whole lanes into `lane`, reduces it and runs the last bytes through the portable
+// kernel.
 inline crcword finish(__m128i lane, const byte* p, std::size_t len)
 {
     const __m128i k128 = pair_vector(fold_over(128));

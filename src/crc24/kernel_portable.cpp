@@ -55,8 +55,8 @@ crcword portable(crcword accum, const byte* data, std::size_t len)
     std::uint32_t r = accum << 8;
     for (; len >= slices; len -= slices, data += slices) {
         // Twelve of the sixteen look-ups do not wait for the register.
-        const std::uint32_t rest =
-            lookup4(load_be32(data + 4), 8) ^ lookup4(load_be32(data + 8), 4) ^ lookup4(load_be32(data + 12), 0);
+        const std::uint32_t rest = lookup4(load_be32(data + 4), 8) ^ lookup4(load_be32(data + 8), 4) ^
+                                   lookup4(load_be32(data + 12), 0);
         r = rest ^ lookup4(load_be32(data) ^ r, 12);
     }
     for (; len > 0; --len)

@@ -17,7 +17,8 @@ __m256i load_lanes(const byte* p)
 
 __m256i fold(__m256i lanes, __m256i k)
 {
-    return _mm256_xor_si256(_mm256_clmulepi64_epi128(lanes, k, 0x11), _mm256_clmulepi64_epi128(lanes, k, 0x00));
+    return _mm256_xor_si256(_mm256_clmulepi64_epi128(lanes, k, 0x11),
+                            _mm256_clmulepi64_epi128(lanes, k, 0x00));
 }
 
 __m256i pair_vector256(fold_pair k)
@@ -46,7 +47,8 @@ crcword vpclmul(crcword accum, const byte* data, std::size_t len)
         return pclmul(accum, data, len);
 
     __m256i x[registers];
-    x[0] = _mm256_xor_si256(load_lanes(data), _mm256_set_epi32(0, 0, 0, 0, static_cast<int>(accum << 8), 0, 0, 0));
+    x[0] = _mm256_xor_si256(load_lanes(data),
+                            _mm256_set_epi32(0, 0, 0, 0, static_cast<int>(accum << 8), 0, 0, 0));
     for (std::size_t i = 1; i < registers; ++i)
         x[i] = load_lanes(data + 32 * i);
     data += stride;

@@ -13,7 +13,7 @@ constexpr crcword generator = 0x864CFB;  // x^24 implicit
 
 // The reading loop's block. Small enough to stay in the level-2 cache between
 // the read() copy and the kernel; the benchmark baseline reads with it too.
-constexpr std::size_t read_block = 256 * 1024;
+constexpr std::size_t read_block = std::size_t{256} * 1024;
 
 // Each kernel has the contract of crc24_block.
 using kernel_function = crcword (*)(crcword accum, const byte* data, std::size_t len);

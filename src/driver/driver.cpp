@@ -39,7 +39,8 @@ void put_err(std::string_view text)
 
 std::string usage_text(const char* program)
 {
-    return std::string("usage: ") + program + " [ filename[s] | @filelist | -v ] \n"
+    return std::string("usage: ") + program +
+           " [ filename[s] | @filelist | -v ] \n"
            "       where filename[s] gives 24 bit crc of filename[s]\n"
            "             @filelist gives 24 bit crc of filenames in file filelist\n"
            "             (filelist will contain only one filename per line, no blank lines)\n"
@@ -169,6 +170,7 @@ int main(int argc, char** argv)
     // First of all: from here on running out of memory ends with status 8, and the
     // arguments are final before anything is written.
     std::set_new_handler(startup::out_of_memory);
-    const startup::arguments prepared = prepared_arguments(argc, argv);
+    // Static: the vector lives as long as the process, and stays reachable to leak checkers.
+    static const startup::arguments prepared = prepared_arguments(argc, argv);
     return run(prepared.argc, prepared.argv);
 }

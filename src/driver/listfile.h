@@ -19,7 +19,7 @@ private:
     void take(char c, std::vector<std::string>& names);
 
     std::string name;
-    bool line_started = false;  // the current line has delivered a byte
-    bool name_cut = false;      // a NUL ended the name; the rest of the line is lost
+    bool line_started = false;      // the current line has delivered a byte
+    bool name_cut = false;          // a NUL ended the name; the rest of the line is lost
     bool holding_eof_mark = false;  // a 0x1A that may turn out to be the last byte
 };

@@ -31,6 +31,7 @@ public:
     // Returns true on success; otherwise system_error() tells why.
     bool open(const char* name);
     // Returns the number of bytes read, 0 at the end of the data, or -1 on failure.
+    // A file that ends before the size it had when opened has failed: it was cut short.
     // The first read that fills the buffer tells the platform to expect the rest in order.
     std::ptrdiff_t read(void* buffer, std::size_t size);
     void close();
@@ -40,6 +41,8 @@ public:
 private:
     std::intptr_t handle = -1;  // a descriptor or a HANDLE, -1 when closed
     int last_error = 0;
+    std::uint64_t size_at_open = 0;  // regular files only; 0 where the size means nothing
+    std::uint64_t bytes_read = 0;
     bool told_sequential = false;
 };
 

@@ -7,10 +7,54 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+int open_for_reading(int directory, const char* name, int extra_flags)
+{
+    int fd;
+    do
+        fd = ::openat(directory, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | extra_flags);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// The kernel refuses whole names of PATH_MAX bytes or more, though such a file can
+// exist: reach it one directory at a time instead.
+int open_long_name(const char* name)
+{
+    std::string_view rest = name;
+    int directory = AT_FDCWD;
+    if (rest.front() == '/') {
+        directory = open_for_reading(AT_FDCWD, "/", O_DIRECTORY);
+        rest.remove_prefix(1);
+    }
+    for (;;) {
+        const auto slash = rest.find('/');
+        const std::string component(rest.substr(0, slash));
+        const int next = open_for_reading(directory, component.c_str(), slash == rest.npos ? 0 : O_DIRECTORY);
+        const int saved = errno;
+        if (directory != AT_FDCWD)
+            ::close(directory);
+        errno = saved;
+        if (next < 0 || slash == rest.npos)
+            return next;
+        directory = next;
+        rest.remove_prefix(slash + 1);
+        while (!rest.empty() && rest.front() == '/')
+            rest.remove_prefix(1);
+        if (rest.empty())  // a trailing slash: the name must be a directory
+            return open_for_reading(directory, ".", O_DIRECTORY);
+    }
+}
+
+}  // namespace
 
 int command_code(int system_error)
 {
@@ -42,15 +86,18 @@ input_file::~input_file()
 bool input_file::open(const char* name)
 {
     close();
-    int fd;
-    do
-        fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    while (fd < 0 && errno == EINTR);
+    int fd = open_for_reading(AT_FDCWD, name, 0);
+    if (fd < 0 && errno == ENAMETOOLONG && std::strlen(name) >= PATH_MAX)
+        fd = open_long_name(name);
     if (fd < 0) {
         last_error = errno;
         return false;
     }
     handle = fd;
+    struct stat info;
+    size_at_open =
+        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+    bytes_read = 0;
     told_sequential = false;
     return true;
 }
@@ -59,7 +106,13 @@ std::ptrdiff_t input_file::read(void* buffer, std::size_t size)
 {
     for (;;) {
         ssize_t got = ::read(static_cast<int>(handle), buffer, size);
+        if (got == 0 && bytes_read < size_at_open) {
+            // Shortened while being read: what was read is no version of the file.
+            last_error = EIO;
+            return -1;
+        }
         if (got >= 0) {
+            bytes_read += static_cast<std::uint64_t>(got);
             if (static_cast<std::size_t>(got) == size && !told_sequential) {
                 // Read-ahead matters only past the first read, so small files are spared the call.
                 posix_fadvise(static_cast<int>(handle), 0, 0, POSIX_FADV_SEQUENTIAL);  // only a hint
@@ -133,7 +186,8 @@ void find_files(std::string_view entry, std::size_t prefix_length, found_file fo
     if (!listing)
         return;
     while (const dirent* e = readdir(listing)) {
-        if (e->d_name[0] != '.' && wildcard_match(pattern, e->d_name, true) && is_regular_file(dirfd(listing), *e))
+        if (e->d_name[0] != '.' && wildcard_match(pattern, e->d_name, true) &&
+            is_regular_file(dirfd(listing), *e))
             found(context, e->d_name);
     }
     closedir(listing);

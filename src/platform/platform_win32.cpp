@@ -162,6 +162,11 @@ bool input_file::open(const char* name)
         return false;
     }
     handle = reinterpret_cast<std::intptr_t>(file);
+    LARGE_INTEGER size;
+    size_at_open = GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size)
+                       ? static_cast<std::uint64_t>(size.QuadPart)
+                       : 0;
+    bytes_read = 0;
     return true;
 }
 
@@ -169,8 +174,15 @@ std::ptrdiff_t input_file::read(void* buffer, std::size_t size)
 {
     DWORD got = 0;
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    if (ReadFile(as_handle(handle), buffer, want, &got, nullptr))
+    if (ReadFile(as_handle(handle), buffer, want, &got, nullptr)) {
+        if (got == 0 && bytes_read < size_at_open) {
+            // Shortened while being read: what was read is no version of the file.
+            last_error = ERROR_READ_FAULT;
+            return -1;
+        }
+        bytes_read += got;
         return got;
+    }
     const DWORD error = GetLastError();
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
         return 0;  // the writer of a pipe has finished

@@ -27,7 +27,8 @@ bool wildcard_match(std::string_view pattern, std::string_view name, bool case_s
         if (p < pattern.size() && pattern[p] == '*') {
             star = p++;
             star_name = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || same_byte(pattern[p], name[n], case_sensitive))) {
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || same_byte(pattern[p], name[n], case_sensitive))) {
             ++p;
             ++n;
         } else if (star != none) {

@@ -1,0 +1,50 @@
+// Every kernel this CPU runs, against the bit-serial definition: any data, start
+// register, split into two calls, and alignment.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "crc24/crc24.h"
+#include "crc24/kernels.h"
+
+namespace {
+
+constexpr crcword poly = 0x864CFB;
+
+crcword bit_serial(crcword accum, const byte* data, std::size_t len)
+{
+    for (std::size_t i = 0; i < len; ++i)
+        accum = crc24::crchware(data[i], poly, accum);
+    return accum;
+}
+
+}  // namespace
+
+// Input: three bytes of start register, two of split point, one of alignment, then the data.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size)
+{
+    if (size < 6)
+        return 0;
+    const crcword start = (crcword{input[0]} << 16) | (crcword{input[1]} << 8) | input[2];
+    const std::size_t len = size - 6;
+    const std::size_t split = len ? ((std::size_t{input[3]} << 8) | input[4]) % (len + 1) : 0;
+    const std::size_t align = input[5] % 64;
+
+    // A fresh allocation per input, so the address sanitizer sees any read past the end.
+    std::vector<byte> storage(align + len);
+    byte* const data = storage.data() + align;
+    if (len)
+        std::memcpy(data, input + 6, len);
+
+    const crcword expected = bit_serial(start, data, len);
+    for (const auto& k : crc24_kernels::all()) {
+        if (!k.usable)
+            continue;
+        if (k.run(k.run(start, data, split), data + split, len - split) != expected)
+            std::abort();
+    }
+    if (crc24_block(start, data, len) != expected)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,48 @@
+// The list reader against the line rule written out plainly, for any bytes and any piece sizes.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/listfile.h"
+
+namespace {
+
+std::vector<std::string> names_by_rule(std::string_view bytes)
+{
+    if (!bytes.empty() && bytes.back() == '\x1A')
+        bytes.remove_suffix(1);
+    std::string text;
+    for (char c : bytes)
+        if (c != '\r')
+            text += c;
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    for (auto& line : lines)
+        line = line.substr(0, line.find('\0'));
+    return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const std::size_t piece = 1 + data[0] % 17;  // the first byte picks how the bytes arrive
+    const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+    list_splitter splitter;
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < bytes.size(); at += piece)
+        splitter.feed(bytes.substr(at, piece), names);
+    splitter.finish(names);
+    if (names != names_by_rule(bytes))
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,325 @@
+// The real binary under bad input and faults: every row must end in a clear, correct answer.
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "crc24/crc24.h"
+#include "cli_expected.h"
+#include "run_binary.h"
+#include "temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr crcword poly = 0x864CFB;
+constexpr crcword init = 0xB704CE;
+
+// Register arithmetic modulo the generator, to know the value of gigabytes of zeros without reading them.
+crcword times_x(crcword r)
+{
+    r <<= 1;
+    return r & 0x1000000 ? (r ^ 0x1000000 ^ poly) : r;
+}
+
+crcword mulmod(crcword a, crcword b)
+{
+    crcword r = 0;
+    for (int bit = 23; bit >= 0; --bit) {
+        r = times_x(r);
+        if ((b >> bit) & 1)
+            r ^= a;
+    }
+    return r;
+}
+
+// The register after n zero bytes: r times x^(8n).
+crcword after_zeros(crcword r, std::uint64_t n)
+{
+    crcword power = 1, base = 2;
+    for (std::uint64_t e = 8 * n; e; e >>= 1) {
+        if (e & 1)
+            power = mulmod(power, base);
+        base = mulmod(base, base);
+    }
+    return mulmod(r, power);
+}
+
+crcword bit_serial(crcword r, const std::string& bytes)
+{
+    for (unsigned char b : bytes)
+        r = crc24::crchware(b, poly, r);
+    return r;
+}
+
+struct scenario {
+    scenario(std::vector<std::string> arguments, stdout_target target = stdout_target::capture,
+             std::function<void()> beside = {})
+        : args(std::move(arguments)), out(target), meanwhile(std::move(beside))
+    {
+    }
+    static scenario skipped(std::string reason)
+    {
+        scenario s({});
+        s.skip_reason = std::move(reason);
+        return s;
+    }
+
+    std::vector<std::string> args;
+    stdout_target out;
+    std::function<void()> meanwhile;  // runs beside the command
+    std::vector<std::string> wrapper;
+    std::string skip_reason;
+};
+
+struct fault_row {
+    const char* label;
+    std::function<scenario(const temp_dir&)> setup;
+    std::function<void(const run_result&)> verify;
+};
+
+std::function<void(const run_result&)> lines_and_status(std::vector<std::string> lines, int status)
+{
+    return [=](const run_result& r) {
+        EXPECT_EQ(r.out, report(lines));
+        EXPECT_EQ(r.err, progress);
+        EXPECT_EQ(r.status, status);
+    };
+}
+
+std::function<void(const run_result&)> one_line_and_status(const std::string& line, int status)
+{
+    return lines_and_status({line}, status);
+}
+
+std::function<void(const run_result&)> write_error(const std::string& reason)
+{
+    return [=](const run_result& r) {
+        EXPECT_EQ(r.err, progress + "crc24: write error: " + reason + "\n");
+        EXPECT_EQ(r.status, 1);
+    };
+}
+
+bool is_value_report(const std::string& out, const std::string& name)
+{
+    const std::string head = banner + value_line(name, "");
+    if (out.size() < head.size() + 2 || out.compare(0, head.size(), head) != 0 || out.back() != '\n')
+        return false;
+    const std::string digits = out.substr(head.size(), out.size() - head.size() - 1);
+    return digits.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Either a value for what was read or error 60, and never a crash.
+void value_or_read_error(const run_result& r, const std::string& name)
+{
+    EXPECT_LT(r.status, 2) << "ended by a signal or an unexpected status";
+    EXPECT_TRUE(r.out == report({error_line(name, 60)}) || is_value_report(r.out, name)) << r.out;
+}
+
+std::string abc_file(const temp_dir& dir, const std::string& name)
+{
+    dir.write(name, "abc");
+    return name;
+}
+
+scenario unreadable_file(const temp_dir& dir)
+{
+    const auto file = dir.write("locked", "abc");
+    fs::permissions(file, fs::perms::none);
+    scenario s({"locked"});
+    if (geteuid() == 0) {
+        if (access("/usr/bin/setpriv", X_OK) != 0)
+            return scenario::skipped("running as root without setpriv, so every file is readable");
+        fs::permissions(dir.path(), fs::perms::all, fs::perm_options::add);
+        s.wrapper = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    return s;
+}
+
+// A relative name longer than PATH_MAX, made of directories that each have a short enough name.
+std::string deep_relative_path(const temp_dir& dir)
+{
+    const std::string part(200, 'd');
+    std::string relative;
+    int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    while (relative.size() <= PATH_MAX) {
+        mkdirat(fd, part.c_str(), 0755);
+        const int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = next;
+        relative += part + "/";
+    }
+    const int file = openat(fd, "abc", O_WRONLY | O_CREAT, 0644);
+    EXPECT_EQ(write(file, "abc", 3), 3);
+    close(file);
+    close(fd);
+    return relative + "abc";
+}
+
+const std::uint64_t four_gib = std::uint64_t{1} << 32;
+
+const fault_row fault_rows[] = {
+    {"missing file", [](const temp_dir&) { return scenario({"nope"}); },
+     one_line_and_status(error_line("nope", 23), 1)},
+    {"empty name", [](const temp_dir&) { return scenario({""}); },
+     one_line_and_status(error_line("", 23), 1)},
+    {"read error part-way", [](const temp_dir&) { return scenario({"/proc/self/mem"}); },
+     one_line_and_status(error_line("/proc/self/mem", 60), 1)},
+    {"directory",
+     [](const temp_dir& dir) {
+         fs::create_directory(dir.path() / "sub");
+         return scenario({"sub"});
+     },
+     one_line_and_status(error_line("sub", 24), 1)},
+    {"file without read permission", unreadable_file,
+     [](const run_result& r) {
+         EXPECT_NE(r.out.find(error_line("locked", 24)), std::string::npos) << r.out << r.err;
+         EXPECT_EQ(r.status, 1);
+     }},
+    {"dangling link",
+     [](const temp_dir& dir) {
+         fs::create_symlink("nowhere", dir.path() / "dangling");
+         return scenario({"dangling"});
+     },
+     one_line_and_status(error_line("dangling", 23), 1)},
+    {"name too long", [](const temp_dir&) { return scenario({std::string(300, 'x')}); },
+     one_line_and_status(error_line(std::string(300, 'x'), 23), 1)},
+    {"missing directory on the path", [](const temp_dir&) { return scenario({"nodir/x"}); },
+     one_line_and_status(error_line("nodir/x", 23), 1)},
+    {"file on the path used as a directory",
+     [](const temp_dir& dir) { return scenario({abc_file(dir, "abc.txt") + "/x"}); },
+     one_line_and_status(error_line("abc.txt/x", 23), 1)},
+    {"sparse file over 4 GiB",
+     [](const temp_dir& dir) {
+         const auto file = dir.path() / "sparse";
+         dir.write("sparse", "");
+         fs::resize_file(file, four_gib);
+         std::ofstream(file, std::ios::binary | std::ios::app) << "abc";
+         return scenario({"sparse"});
+     },
+     [](const run_result& r) {
+         ASSERT_EQ(after_zeros(init, 1000), bit_serial(init, std::string(1000, '\0')));
+         const crcword value = bit_serial(after_zeros(init, four_gib), "abc\xFF");
+         lines_and_status({value_line("sparse", std::to_string(value))}, 0)(r);
+     }},
+    {"file truncated while it is read",
+     [](const temp_dir& dir) {
+         const auto file = dir.path() / "shrinking";
+         dir.write("shrinking", "");
+         fs::resize_file(file, std::uint64_t{2} << 30);
+         return scenario({"shrinking"}, stdout_target::capture, [file] {
+             std::this_thread::sleep_for(std::chrono::milliseconds(30));
+             fs::resize_file(file, 1 << 20);
+         });
+     },
+     [](const run_result& r) { value_or_read_error(r, "shrinking"); }},
+    {"file growing while it is read",
+     [](const temp_dir& dir) {
+         const auto file = dir.write("growing", std::string(1 << 20, 'g'));
+         return scenario({"growing"}, stdout_target::capture, [file] {
+             std::ofstream out(file, std::ios::binary | std::ios::app);
+             const std::string chunk(64 * 1024, 'g');
+             const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+             while (std::chrono::steady_clock::now() < end)
+                 out << chunk << std::flush;
+         });
+     },
+     [](const run_result& r) {
+         EXPECT_FALSE(r.timed_out);
+         EXPECT_EQ(r.status, 0);
+         value_or_read_error(r, "growing");
+     }},
+    {"standard output full",
+     [](const temp_dir& dir) { return scenario({abc_file(dir, "abc.txt")}, stdout_target::dev_full); },
+     write_error("No space left on device")},
+    {"standard output closed",
+     [](const temp_dir& dir) { return scenario({abc_file(dir, "abc.txt")}, stdout_target::closed); },
+     write_error("Bad file descriptor")},
+    {"usage text to a full standard output",
+     [](const temp_dir&) { return scenario({"--help"}, stdout_target::dev_full); },
+     [](const run_result& r) {
+         EXPECT_EQ(r.err, "crc24: write error: No space left on device\n");
+         EXPECT_EQ(r.status, 1);
+     }},
+    {"broken pipe",
+     [](const temp_dir& dir) {
+         // More output than a pipe holds, so the command is still writing when the reader leaves.
+         return scenario(std::vector<std::string>(3000, abc_file(dir, "abc.txt")),
+                         stdout_target::broken_pipe);
+     },
+     [](const run_result& r) {
+         EXPECT_FALSE(r.timed_out);
+         EXPECT_TRUE(r.status == 128 + SIGPIPE ||
+                     (r.status == 1 && r.err.find("write error") != std::string::npos))
+             << "status " << r.status << ": " << r.err;
+     }},
+    {"name holding a newline", [](const temp_dir& dir) { return scenario({abc_file(dir, "a\nb")}); },
+     one_line_and_status(value_line("a\nb", abc_value), 0)},
+    {"name holding a backslash", [](const temp_dir& dir) { return scenario({abc_file(dir, "a\\b")}); },
+     one_line_and_status(value_line("a\\b", abc_value), 0)},
+    {"name holding bytes 0x80 to 0xFF",
+     [](const temp_dir& dir) { return scenario({abc_file(dir, "\x80\xC3\xA9\xFF")}); },
+     one_line_and_status(value_line("\x80\xC3\xA9\xFF", abc_value), 0)},
+    {"255-byte name", [](const temp_dir& dir) { return scenario({abc_file(dir, std::string(255, 'n'))}); },
+     one_line_and_status(value_line(std::string(255, 'n'), abc_value), 0)},
+    {"relative path longer than PATH_MAX",
+     [](const temp_dir& dir) { return scenario({deep_relative_path(dir)}); },
+     [](const run_result& r) {
+         EXPECT_EQ(r.out.substr(r.out.size() - 10), ": " + abc_value + "\n");
+         EXPECT_EQ(r.status, 0);
+     }},
+    {"100,000 names in one list file",
+     [](const temp_dir& dir) {
+         abc_file(dir, "abc.txt");
+         std::string list;
+         for (int i = 0; i < 100000; ++i)
+             list += "abc.txt\n";
+         dir.write("names.lst", list);
+         return scenario({"@names.lst"});
+     },
+     lines_and_status(std::vector<std::string>(100000, value_line("abc.txt", abc_value)), 0)},
+    {"20,000 names on the command line",
+     [](const temp_dir& dir) { return scenario(std::vector<std::string>(20000, abc_file(dir, "abc.txt"))); },
+     lines_and_status(std::vector<std::string>(20000, value_line("abc.txt", abc_value)), 0)},
+};
+
+class FaultMatrix : public ::testing::TestWithParam<fault_row> {};
+
+TEST_P(FaultMatrix, EndsWithAClearAnswer)
+{
+    temp_dir dir;
+    const fault_row& row = GetParam();
+    const scenario s = row.setup(dir);
+    if (!s.skip_reason.empty())
+        GTEST_SKIP() << s.skip_reason;
+    std::thread beside;
+    if (s.meanwhile)
+        beside = std::thread(s.meanwhile);
+    const run_result r = run_crc24(s.args, {dir.path(), s.out, s.wrapper, 60});
+    if (beside.joinable())
+        beside.join();
+    EXPECT_FALSE(r.timed_out);
+    row.verify(r);
+}
+
+std::string row_name(const ::testing::TestParamInfo<fault_row>& info)
+{
+    std::string name;
+    for (const char* c = info.param.label; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            name += *c;
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(fault_rows), row_name);
+
+}  // namespace
