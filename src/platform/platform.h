@@ -31,19 +31,22 @@ public:
     // Returns true on success; otherwise system_error() tells why.
     bool open(const char* name);
     // Returns the number of bytes read, 0 at the end of the data, or -1 on failure.
-    // A file that ends before the size it had when opened has failed: it was cut short.
-    // The first read that fills the buffer tells the platform to expect the rest in order.
+    // One read sees one version of a file, several may not: a file that fills the first
+    // buffer is watched from then on, and ending before the size it had then is a failure.
+    // That first full read also tells the platform to expect the rest in order.
     std::ptrdiff_t read(void* buffer, std::size_t size);
     void close();
 
     int system_error() const { return last_error; }
 
 private:
+    void watch();
+
     std::intptr_t handle = -1;  // a descriptor or a HANDLE, -1 when closed
     int last_error = 0;
-    std::uint64_t size_at_open = 0;  // regular files only; 0 where the size means nothing
     std::uint64_t bytes_read = 0;
-    bool told_sequential = false;
+    std::uint64_t size_seen = 0;  // of a watched regular file; 0 where the size means nothing
+    bool watched = false;
 };
 
 enum class console { out, err };

@@ -94,11 +94,8 @@ bool input_file::open(const char* name)
         return false;
     }
     handle = fd;
-    struct stat info;
-    size_at_open =
-        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
-    bytes_read = 0;
-    told_sequential = false;
+    bytes_read = size_seen = 0;
+    watched = false;
     return true;
 }
 
@@ -106,18 +103,15 @@ std::ptrdiff_t input_file::read(void* buffer, std::size_t size)
 {
     for (;;) {
         ssize_t got = ::read(static_cast<int>(handle), buffer, size);
-        if (got == 0 && bytes_read < size_at_open) {
-            // Shortened while being read: what was read is no version of the file.
+        if (got == 0 && bytes_read < size_seen) {
+            // Cut short while being read: what was read is no version of the file.
             last_error = EIO;
             return -1;
         }
         if (got >= 0) {
             bytes_read += static_cast<std::uint64_t>(got);
-            if (static_cast<std::size_t>(got) == size && !told_sequential) {
-                // Read-ahead matters only past the first read, so small files are spared the call.
-                posix_fadvise(static_cast<int>(handle), 0, 0, POSIX_FADV_SEQUENTIAL);  // only a hint
-                told_sequential = true;
-            }
+            if (static_cast<std::size_t>(got) == size && !watched)
+                watch();
             return got;
         }
         if (errno != EINTR) {
@@ -125,6 +119,20 @@ std::ptrdiff_t input_file::read(void* buffer, std::size_t size)
             return -1;
         }
     }
+}
+
+// Only files that take more than one read pay for these calls.
+void input_file::watch()
+{
+    watched = true;
+    const int fd = static_cast<int>(handle);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);  // only a hint
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return;
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    // Already shorter than what was read: it changed in between, and its end cannot check out.
+    size_seen = size < bytes_read ? UINT64_MAX : size;
 }
 
 void input_file::close()

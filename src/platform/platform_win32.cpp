@@ -162,11 +162,8 @@ bool input_file::open(const char* name)
         return false;
     }
     handle = reinterpret_cast<std::intptr_t>(file);
-    LARGE_INTEGER size;
-    size_at_open = GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size)
-                       ? static_cast<std::uint64_t>(size.QuadPart)
-                       : 0;
-    bytes_read = 0;
+    bytes_read = size_seen = 0;
+    watched = false;
     return true;
 }
 
@@ -175,12 +172,14 @@ std::ptrdiff_t input_file::read(void* buffer, std::size_t size)
     DWORD got = 0;
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
     if (ReadFile(as_handle(handle), buffer, want, &got, nullptr)) {
-        if (got == 0 && bytes_read < size_at_open) {
-            // Shortened while being read: what was read is no version of the file.
+        if (got == 0 && bytes_read < size_seen) {
+            // Cut short while being read: what was read is no version of the file.
             last_error = ERROR_READ_FAULT;
             return -1;
         }
         bytes_read += got;
+        if (got == want && !watched)
+            watch();
         return got;
     }
     const DWORD error = GetLastError();
@@ -188,6 +187,18 @@ std::ptrdiff_t input_file::read(void* buffer, std::size_t size)
         return 0;  // the writer of a pipe has finished
     last_error = static_cast<int>(error);
     return -1;
+}
+
+// Only files that take more than one read pay for these calls.
+void input_file::watch()
+{
+    watched = true;
+    LARGE_INTEGER size;
+    if (GetFileType(as_handle(handle)) != FILE_TYPE_DISK || !GetFileSizeEx(as_handle(handle), &size))
+        return;
+    const auto seen = static_cast<std::uint64_t>(size.QuadPart);
+    // Already shorter than what was read: it changed in between, and its end cannot check out.
+    size_seen = seen < bytes_read ? UINT64_MAX : seen;
 }
 
 void input_file::close()
