@@ -292,6 +292,12 @@ const fault_row fault_rows[] = {
      lines_and_status(std::vector<std::string>(20000, value_line("abc.txt", abc_value)), 0)},
 };
 
+// Test listings show the row's label rather than its bytes.
+void PrintTo(const fault_row& row, std::ostream* out)
+{
+    *out << row.label;
+}
+
 class FaultMatrix : public ::testing::TestWithParam<fault_row> {};
 
 TEST_P(FaultMatrix, EndsWithAClearAnswer)
