@@ -7,19 +7,7 @@
 
 #include "crc24/crc24.h"
 #include "crc24/kernels.h"
-
-namespace {
-
-constexpr crcword poly = 0x864CFB;
-
-crcword bit_serial(crcword accum, const byte* data, std::size_t len)
-{
-    for (std::size_t i = 0; i < len; ++i)
-        accum = crc24::crchware(data[i], poly, accum);
-    return accum;
-}
-
-}  // namespace
+#include "reference.h"
 
 // Input: three bytes of start register, two of split point, one of alignment, then the data.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size)
@@ -37,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     if (len)
         std::memcpy(data, input + 6, len);
 
-    const crcword expected = bit_serial(start, data, len);
+    const crcword expected = reference(start, data, len);
     for (const auto& k : crc24_kernels::all()) {
         if (!k.usable)
             continue;

@@ -14,15 +14,13 @@
 
 #include "crc24/crc24.h"
 #include "cli_expected.h"
+#include "reference.h"
 #include "run_binary.h"
 #include "temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr crcword poly = 0x864CFB;
-constexpr crcword init = 0xB704CE;
 
 // Register arithmetic modulo the generator, to know the value of gigabytes of zeros without reading them.
 crcword times_x(crcword r)
@@ -52,13 +50,6 @@ crcword after_zeros(crcword r, std::uint64_t n)
         base = mulmod(base, base);
     }
     return mulmod(r, power);
-}
-
-crcword bit_serial(crcword r, const std::string& bytes)
-{
-    for (unsigned char b : bytes)
-        r = crc24::crchware(b, poly, r);
-    return r;
 }
 
 struct scenario {
@@ -207,8 +198,8 @@ const fault_row fault_rows[] = {
          return scenario({"sparse"});
      },
      [](const run_result& r) {
-         ASSERT_EQ(after_zeros(init, 1000), bit_serial(init, std::string(1000, '\0')));
-         const crcword value = bit_serial(after_zeros(init, four_gib), "abc\xFF");
+         ASSERT_EQ(after_zeros(init, 1000), reference(init, std::vector<byte>(1000, 0)));
+         const crcword value = reference(after_zeros(init, four_gib), {'a', 'b', 'c', 0xFF});
          lines_and_status({value_line("sparse", std::to_string(value))}, 0)(r);
      }},
     {"file truncated while it is read",
