@@ -3,6 +3,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -51,6 +52,9 @@ crcword after_zeros(crcword r, std::uint64_t n)
     }
     return mulmod(r, power);
 }
+
+constexpr int slow_pieces = 20;
+constexpr std::size_t slow_piece = 4096;
 
 struct scenario {
     scenario(std::vector<std::string> arguments, stdout_target target = stdout_target::capture,
@@ -228,6 +232,25 @@ const fault_row fault_rows[] = {
          EXPECT_FALSE(r.timed_out);
          EXPECT_EQ(r.status, 0);
          value_or_read_error(r, "growing");
+     }},
+    {"slow read, standard error not a terminal",
+     [](const temp_dir& dir) {
+         // Longer than the quiet time of the progress indicator, which must stay away.
+         const auto fifo = dir.path() / "slow";
+         if (mkfifo(fifo.c_str(), 0600) != 0)
+             return scenario::skipped("mkfifo failed");
+         return scenario({"slow"}, stdout_target::capture, [fifo] {
+             std::ofstream out(fifo, std::ios::binary);
+             for (int i = 0; i < slow_pieces; ++i) {
+                 out << std::string(slow_piece, 's') << std::flush;
+                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+             }
+         });
+     },
+     [](const run_result& r) {
+         std::vector<byte> data(slow_pieces * slow_piece, 's');
+         data.push_back(0xFF);
+         lines_and_status({value_line("slow", std::to_string(reference(init, data)))}, 0)(r);
      }},
     {"standard output full",
      [](const temp_dir& dir) { return scenario({abc_file(dir, "abc.txt")}, stdout_target::dev_full); },

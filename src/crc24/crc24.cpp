@@ -82,7 +82,7 @@ crcword crc24_block(crcword accum, const byte* data, std::size_t len)
     return best(accum, data, len);
 }
 
-crc24::crc24(const char* file_name) : accum(CRCINIT), pvalid(1)
+crc24::crc24(const char* file_name, read_progress* progress) : accum(CRCINIT), pvalid(1)
 {
     platform::input_file file;
     if (!file.open(file_name)) {
@@ -92,8 +92,13 @@ crc24::crc24(const char* file_name) : accum(CRCINIT), pvalid(1)
     }
     mk_crctbl(CRCPOLY);
     std::ptrdiff_t got;
-    while ((got = file.read(read_buffer, read_block)) > 0)
+    std::uint64_t done = 0;
+    while ((got = file.read(read_buffer, read_block)) > 0) {
         accum = crc24_block(accum, read_buffer, static_cast<std::size_t>(got));
+        done += static_cast<std::uint64_t>(got);
+        if (progress)
+            progress->advanced(done, file.expected_size());
+    }
     file.close();
     if (got < 0) {
         // A partial checksum would be a wrong value: the file was not read whole.

@@ -7,13 +7,23 @@
 typedef std::uint32_t crcword;  // a CRC register; finished values use the low 24 bits
 typedef std::uint8_t byte;      // one data byte fed to the register
 
+// Told how far a read has got, after each block.
+class read_progress {
+public:
+    // total is the file's size, or 0 where it is not known.
+    virtual void advanced(std::uint64_t done, std::uint64_t total) = 0;
+
+protected:
+    ~read_progress() = default;
+};
+
 // The checksum of one whole file, computed by the constructor: the CRC-24 of
 // the file's bytes followed by one 0xFF byte. When the file cannot be read
 // whole, valid() is 0 and errno holds the command's error code: 23 (no such
 // file), 24 (access refused) or 60 (any other failure).
 class crc24 {
 public:
-    explicit crc24(const char* file_name);
+    explicit crc24(const char* file_name, read_progress* progress = nullptr);
     ~crc24();
     crc24(const crc24&) = delete;
     crc24& operator=(const crc24&) = delete;

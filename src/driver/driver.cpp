@@ -10,6 +10,7 @@
 #include "args/args.h"
 #include "crc24/crc24.h"
 #include "driver/listfile.h"
+#include "driver/progress.h"
 #include "platform/platform.h"
 
 namespace {
@@ -26,10 +27,15 @@ constexpr std::size_t name_field = 42;
     std::exit(1);
 }
 
+// Shows how far a long read has got, when standard error is a terminal.
+progress_meter* progress = nullptr;
+
 void put_out(std::string_view text)
 {
     if (const int e = platform::write(platform::console::out, text))
         output_failed(e);
+    if (progress)
+        progress->output_written(text);
 }
 
 void put_err(std::string_view text)
@@ -63,8 +69,12 @@ bool is_version_switch(std::string_view arg)
 // Checks one file and writes its result line; returns 0 when the file was read whole.
 int check(const char* argv)
 {
-    const crc24 verify(argv);
+    if (progress)
+        progress->start();
+    const crc24 verify(argv, progress);
     const int code = errno;  // before anything else can touch it
+    if (progress)
+        progress->finish();
 
     std::string line = "\n";
     const std::size_t length = std::strlen(argv);
@@ -154,6 +164,25 @@ int run(int argc, char** argv)
     return rc;
 }
 
+class error_terminal final : public progress_terminal {
+public:
+    std::size_t width() override { return platform::error_terminal_width(); }
+    void write(std::string_view text) override { put_err(text); }
+};
+
+int run_with_progress(int argc, char** argv)
+{
+    const auto terminal = platform::error_terminal_in_use();
+    if (!terminal)
+        return run(argc, argv);
+    error_terminal on_stderr;
+    progress_meter meter(on_stderr, terminal->shows_output);
+    progress = &meter;
+    const int rc = run(argc, argv);
+    progress = nullptr;
+    return rc;
+}
+
 // Where the platform hands the process one command-line string, that string is
 // split and expanded; otherwise the shell's vector is expanded.
 startup::arguments prepared_arguments(int argc, char** argv)
@@ -172,5 +201,5 @@ int main(int argc, char** argv)
     std::set_new_handler(startup::out_of_memory);
     // Static: the vector lives as long as the process, and stays reachable to leak checkers.
     static const startup::arguments prepared = prepared_arguments(argc, argv);
-    return run(prepared.argc, prepared.argv);
+    return run_with_progress(prepared.argc, prepared.argv);
 }

@@ -38,6 +38,8 @@ public:
     void close();
 
     int system_error() const { return last_error; }
+    // The size of a regular file that takes more than one read; 0 until then, or where unknown.
+    std::uint64_t expected_size() const { return size_seen == UINT64_MAX ? 0 : size_seen; }
 
 private:
     void watch();
@@ -53,6 +55,17 @@ enum class console { out, err };
 
 // Writes every byte in text mode; returns 0 or the platform's error number.
 int write(console stream, std::string_view text);
+
+// Standard error as a terminal, on which a long read may show how far it has got.
+struct error_terminal {
+    bool shows_output;  // standard output goes to the same terminal
+};
+
+// No value when standard error is not a terminal that can show it.
+std::optional<error_terminal> error_terminal_in_use();
+
+// The width of that terminal in columns now; 0 when it cannot be told.
+std::size_t error_terminal_width();
 
 // True when c introduces a command-line switch on this platform.
 bool is_switch_char(char c);

@@ -4,11 +4,13 @@
 #include "platform/wildcard_match.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -155,6 +157,24 @@ int write(console stream, std::string_view text)
         text.remove_prefix(static_cast<std::size_t>(put));
     }
     return 0;
+}
+
+std::optional<error_terminal> error_terminal_in_use()
+{
+    // A dumb terminal (an editor's shell buffer, say) shows backspaces as bytes.
+    const char* const term = std::getenv("TERM");
+    if (isatty(STDERR_FILENO) != 1 || !term || std::strcmp(term, "dumb") == 0)
+        return std::nullopt;
+    struct stat out, err;
+    const bool same = isatty(STDOUT_FILENO) == 1 && fstat(STDOUT_FILENO, &out) == 0 &&
+                      fstat(STDERR_FILENO, &err) == 0 && out.st_rdev == err.st_rdev;
+    return error_terminal{same};
+}
+
+std::size_t error_terminal_width()
+{
+    struct winsize size;
+    return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
 }
 
 bool is_switch_char(char c)

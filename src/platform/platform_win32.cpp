@@ -219,6 +219,24 @@ int write(console stream, std::string_view text)
     return write_text(text, [target](std::string_view piece) { return send_bytes(target, piece); });
 }
 
+std::optional<error_terminal> error_terminal_in_use()
+{
+    DWORD mode;
+    if (!GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode))
+        return std::nullopt;
+    // A process has one console, so both handles on a console means the same one.
+    return error_terminal{GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0};
+}
+
+std::size_t error_terminal_width()
+{
+    // Lines wrap at the width of the screen buffer, not of the window.
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info) || info.dwSize.X <= 0)
+        return 0;
+    return static_cast<std::size_t>(info.dwSize.X);
+}
+
 bool is_switch_char(char c)
 {
     return c == '-' || c == '/';
