@@ -1,0 +1,34 @@
+# The Debian package, made from the build tree with `cpack -G DEB`: the install rules'
+# files under /usr, with the dependencies that dpkg-shlibdeps reads off the binary.
+set(CRC24_PACKAGE_CONTACT "crc24 authors <crc24@example.org>" CACHE STRING
+    "Maintainer of the Debian package, \"Name <address>\"; set by whoever publishes it")
+
+set(CPACK_PACKAGE_NAME crc24)
+set(CPACK_PACKAGE_VENDOR "the crc24 authors")
+set(CPACK_PACKAGE_CONTACT "${CRC24_PACKAGE_CONTACT}")
+# The summary is the man page's NAME line, so that both describe the command alike.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "24-bit CRC of files, one line per file")
+set(CPACK_PACKAGE_DESCRIPTION
+    "crc24 prints a checksum for each file it is given, so that copies of files\n"
+    "can be compared. The value is the CRC-24 of RFC 4880 computed over the\n"
+    "file's bytes followed by one 0xFF byte, printed in decimal, one line per\n"
+    "file. The names may come from the command line, with * and ? wildcards,\n"
+    "or from a list file with one name per line.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
+
+if(NOT WIN32)
+  set(CPACK_GENERATOR DEB)
+endif()
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+# crc24_<version>_<architecture>.deb, with the architecture that dpkg reports.
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Depends is read off the binary (dpkg-shlibdeps, which needs `file`), so it names
+# the libraries and versions of the system that built it.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+include(CPack)

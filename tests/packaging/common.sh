@@ -1,0 +1,29 @@
+# shellcheck shell=sh
+# Sourced by the packaging tests: skip or fail with a reason, a scratch folder, and the
+# check that a shipped binary is a working crc24.
+
+# CTest counts status 77 as a skipped test.
+need() {
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
+    done
+}
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# check_binary PATH: the version texts name PATH, and a file holding "abc" gets its value.
+check_binary() {
+    expected="$1: \$Revision: 1.4 \$"
+    got=$("$1" -v 2>&1 >/dev/null) && fail "$1 -v exited with status 0, expected 1"
+    [ "$(printf '%s\n' "$got" | head -n 1)" = "$expected" ] || fail "$1 -v wrote '$got', expected '$expected' first"
+    got_out=$("$1" --version 2>/dev/null) || fail "$1 --version failed"
+    [ "$got_out" = "$got" ] || fail "$1 --version wrote '$got_out', unlike -v"
+    printf abc >"$scratch/abc"
+    "$1" "$scratch/abc" 2>/dev/null | grep -q ': 1077960$' || fail "$1 gives a wrong value for \"abc\""
+}
