@@ -2,8 +2,12 @@
 # The progress indicator on a real terminal, a tmux pane: it shows while a large
 # file is read, after the last result line, and afterwards the pane holds exactly
 # what a run without a terminal writes.
+# Usage: progress_on_terminal_test.sh COMMAND...  (the binary, or an emulator and the binary)
 set -eu
-crc24=$1
+command=""
+for word in "$@"; do
+    command="$command '$word'"
+done
 if ! command -v tmux >/dev/null; then
     echo "SKIP: tmux is not installed"
     exit 77
@@ -23,11 +27,11 @@ fail() {
 
 printf abc >small
 truncate -s 4G big  # sparse: long to read, no room on the disk
-"$crc24" small big >expected 2>&1 &
+"$@" small big >expected 2>&1 &
 without_terminal=$!
 
 cat >run.sh <<EOF
-"$crc24" small big & echo \$! >pid
+$command small big & echo \$! >pid
 wait \$!
 echo \$? >status
 exec sleep 600
@@ -56,11 +60,12 @@ kill -CONT "$pid"
 
 until [ -s status ]; do sleep 0.05; done
 [ "$(cat status)" = 0 ] || fail "status $(cat status)"
-sleep 0.1
+sleep 0.5  # for the last of it to reach the pane
 $tmux capture-pane -p >after
 wait $without_terminal
 
-# The pane's unused rows at the bottom are no output.
-trim() { awk '{ line[NR] = $0 } NF { last = NR } END { for (i = 1; i <= last; i++) print line[i] }' "$1"; }
+# The pane's unused rows at the bottom are no output; a CR before a line end is how a
+# Windows program ends its lines in a file.
+trim() { tr -d '\r' <"$1" | awk '{ line[NR] = $0 } NF { last = NR } END { for (i = 1; i <= last; i++) print line[i] }'; }
 [ "$(trim after)" = "$(trim expected)" ] || fail "the pane differs from a run without a terminal"
 echo "indicator seen after $tries looks; the pane ends as without a terminal"
