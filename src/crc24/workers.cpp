@@ -1,0 +1,50 @@
+#include "crc24/workers.h"
+
+#include <system_error>
+
+worker_pool::worker_pool(unsigned count)
+{
+    threads.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+        try {
+            threads.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            break;  // a thread limit: go on with the threads there are
+        }
+    }
+}
+
+worker_pool::~worker_pool()
+{
+    {
+        const std::lock_guard guard(lock);
+        stopping = true;
+    }
+    wake.notify_all();
+    for (auto& t : threads)
+        t.join();
+}
+
+void worker_pool::post(std::function<void()> task)
+{
+    {
+        const std::lock_guard guard(lock);
+        tasks.push_back(std::move(task));
+    }
+    wake.notify_one();
+}
+
+void worker_pool::work()
+{
+    std::unique_lock guard(lock);
+    for (;;) {
+        wake.wait(guard, [this] { return stopping || !tasks.empty(); });
+        if (tasks.empty())
+            return;  // stopping, with nothing left to do
+        auto task = std::move(tasks.front());
+        tasks.pop_front();
+        guard.unlock();
+        task();
+        guard.lock();
+    }
+}

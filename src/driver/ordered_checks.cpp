@@ -1,0 +1,130 @@
+#include "driver/ordered_checks.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+
+#include "platform/platform.h"
+
+namespace {
+
+file_result check_file(const char* name, read_progress* progress, worker_pool* helpers)
+{
+    const crc24 sum(name, progress, helpers);
+    const int code = errno;  // the thread's own, before anything else can touch it
+    return {sum.valid() != 0, sum.value(), sum.valid() ? 0 : code};
+}
+
+// Enough names ahead to keep every worker busy past a run of tiny files.
+constexpr std::size_t names_ahead_per_thread = 8;
+
+}  // namespace
+
+ordered_checks::ordered_checks(unsigned threads, progress_meter* progress, result_handler done,
+                               std::function<void()> flush)
+    : progress(progress), done(std::move(done)), flush(std::move(flush)),
+      window_limit(threads > 1 ? names_ahead_per_thread * threads : 1)
+{
+    if (threads > 1)
+        workers = std::make_unique<worker_pool>(threads);
+}
+
+ordered_checks::~ordered_checks()
+{
+    finish_all();
+}
+
+void ordered_checks::add(std::string name)
+{
+    // Only this thread changes the window; workers reach their entries by address.
+    window.push_back(std::make_unique<entry>(std::move(name)));
+    entry& e = *window.back();
+    if (workers && workers->size() > 0)
+        workers->post([this, &e] { check_ahead(e); });
+    else
+        e.now = entry::state::on_its_turn;  // no worker will see it
+    hand_over_ready();
+    while (window.size() >= window_limit)
+        settle_front();
+}
+
+void ordered_checks::finish_all()
+{
+    while (!window.empty())
+        settle_front();
+}
+
+// On a worker: only a regular file on a file system where reading has no side
+// effects is read before its turn.
+void ordered_checks::check_ahead(entry& e)
+{
+    const auto facts = platform::regular_file_facts(e.name.c_str());
+    const bool ahead = facts && !facts->rotational;  // a spinning disk reads one file at a time
+    file_result result{};
+    if (ahead)
+        result = check_file(e.name.c_str(), &e.read_so_far, workers.get());
+    {
+        const std::lock_guard guard(lock);
+        e.result = result;
+        e.now = ahead ? entry::state::finished : entry::state::on_its_turn;
+    }
+    settled.notify_all();
+}
+
+bool ordered_checks::is_finished(const entry& e)
+{
+    const std::lock_guard guard(lock);
+    return e.now == entry::state::finished;
+}
+
+void ordered_checks::settle_front()
+{
+    entry& front = *window.front();
+    if (wait_for(front) == entry::state::on_its_turn) {
+        if (progress)
+            progress->start();
+        const file_result result = check_file(front.name.c_str(), progress, nullptr);
+        if (progress)
+            progress->finish();
+        const std::lock_guard guard(lock);
+        front.result = result;
+        front.now = entry::state::finished;
+    }
+    hand_over_ready();
+}
+
+// Until a worker is done with the front entry, drawing its progress meanwhile.
+ordered_checks::entry::state ordered_checks::wait_for(entry& front)
+{
+    using namespace std::chrono_literals;
+    std::unique_lock guard(lock);
+    if (front.now != entry::state::queued)
+        return front.now;
+    if (progress)
+        progress->start();
+    while (!settled.wait_for(guard, 50ms, [&front] { return front.now != entry::state::queued; })) {
+        if (!progress)
+            continue;
+        guard.unlock();  // the terminal is this thread's alone
+        progress->advanced(front.read_so_far.done.load(std::memory_order_relaxed),
+                           front.read_so_far.total.load(std::memory_order_relaxed));
+        guard.lock();
+    }
+    const entry::state now = front.now;
+    guard.unlock();
+    if (progress)
+        progress->finish();
+    return now;
+}
+
+void ordered_checks::hand_over_ready()
+{
+    bool any = false;
+    while (!window.empty() && is_finished(*window.front())) {
+        done(window.front()->name, window.front()->result);
+        window.pop_front();
+        any = true;
+    }
+    if (any)
+        flush();
+}
