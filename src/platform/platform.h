@@ -40,7 +40,7 @@ public:
     // The size of the open file when it is a regular file whose size is what reading it
     // gives; no value for a FIFO, a device, or a file that the kernel makes up as it is
     // read (/proc, /sys and their kind).
-    std::optional<std::uint64_t> regular_size();
+    std::optional<std::uint64_t> regular_size() const;
     // Takes a handle of its own on the very file that other has open, never looked up by
     // name again, so that another thread can read it at offsets beside other.
     bool open_same(const input_file& other);

@@ -250,7 +250,7 @@ std::ptrdiff_t input_file::read_at(void* buffer, std::size_t size, std::uint64_t
     return static_cast<std::ptrdiff_t>(done);
 }
 
-std::optional<std::uint64_t> input_file::regular_size()
+std::optional<std::uint64_t> input_file::regular_size() const
 {
     const int fd = static_cast<int>(handle);
     struct stat info;
