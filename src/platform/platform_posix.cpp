@@ -9,9 +9,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/magic.h>
+#include <map>
+#include <mutex>
+#include <sched.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace platform {
@@ -56,6 +62,73 @@ int open_long_name(const char* name)
     }
 }
 
+// File systems whose files the kernel writes as they are read: their sizes say nothing
+// of their contents, and reading one may change something.
+bool made_up_when_read(const struct statfs& where)
+{
+    // The only one that <linux/magic.h> leaves out; the number is configfs's own.
+    constexpr decltype(where.f_type) configfs_magic = 0x62656570;
+    switch (where.f_type) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case configfs_magic:
+    case SECURITYFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case BPF_FS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The first byte of a small sysfs file, which holds "0" or "1".
+std::optional<bool> read_flag(const std::string& name)
+{
+    const int fd = open_for_reading(AT_FDCWD, name.c_str(), 0);
+    if (fd < 0)
+        return std::nullopt;
+    char first = 0;
+    const ssize_t got = ::read(fd, &first, 1);
+    ::close(fd);
+    if (got != 1 || (first != '0' && first != '1'))
+        return std::nullopt;
+    return first == '1';
+}
+
+bool ask_rotational(dev_t device)
+{
+    const std::string block =
+        "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    // A partition has no queue of its own; its disk, one level up, has. A device-mapper
+    // or md device has one, which sums up the disks below it.
+    for (const char* queue : {"/queue/rotational", "/../queue/rotational"})
+        if (const auto flag = read_flag(block + queue))
+            return *flag;
+    return false;
+}
+
+// Major 0 is no block device at all: tmpfs, overlay, NFS, FUSE, and btrfs, whose
+// subvolumes get numbers of their own. None of these names its disks here, and for
+// most there is none: RAM, or a server that serves several requests at once, so
+// parallel reads help. Saying false costs seeks only on a spinning disk behind them.
+bool on_rotational_disk(dev_t device)
+{
+    if (major(device) == 0)
+        return false;
+    static std::mutex guard;
+    static std::map<dev_t, bool> known;
+    const std::lock_guard lock(guard);
+    const auto [entry, added] = known.try_emplace(device, false);
+    if (added)
+        entry->second = ask_rotational(device);
+    return entry->second;
+}
+
 }  // namespace
 
 int command_code(int system_error)
@@ -95,10 +168,28 @@ bool input_file::open(const char* name)
         last_error = errno;
         return false;
     }
-    handle = fd;
+    take(fd);
+    return true;
+}
+
+bool input_file::open_same(const input_file& other)
+{
+    close();
+    // A duplicate shares the open file, so no rename or replacement of the name can come between.
+    const int fd = ::fcntl(static_cast<int>(other.handle), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        last_error = errno;
+        return false;
+    }
+    take(fd);
+    return true;
+}
+
+void input_file::take(std::intptr_t new_handle)
+{
+    handle = new_handle;
     bytes_read = size_seen = 0;
     watched = false;
-    return true;
 }
 
 std::ptrdiff_t input_file::read(void* buffer, std::size_t size)
@@ -137,11 +228,73 @@ void input_file::watch()
     size_seen = size < bytes_read ? UINT64_MAX : size;
 }
 
+std::ptrdiff_t input_file::read_at(void* buffer, std::size_t size, std::uint64_t offset)
+{
+    auto* const bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    // One pread may stop short of the end (a signal, a cap on one transfer): only 0 means the end.
+    while (done < size) {
+        const ssize_t got =
+            ::pread(static_cast<int>(handle), bytes + done, size - done, static_cast<off_t>(offset + done));
+        if (got == 0)
+            break;
+        if (got > 0) {
+            done += static_cast<std::size_t>(got);
+            continue;
+        }
+        if (errno != EINTR) {
+            last_error = errno;
+            return -1;
+        }
+    }
+    return static_cast<std::ptrdiff_t>(done);
+}
+
+std::optional<std::uint64_t> input_file::regular_size() const
+{
+    const int fd = static_cast<int>(handle);
+    struct stat info;
+    struct statfs where;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fstatfs(fd, &where) != 0 ||
+        made_up_when_read(where))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
 void input_file::close()
 {
     if (handle >= 0)
         ::close(static_cast<int>(handle));
     handle = -1;
+}
+
+std::optional<name_facts> regular_file_facts(const char* name)
+{
+    struct stat info;
+    struct statfs where;
+    if (::stat(name, &info) != 0 || !S_ISREG(info.st_mode) || ::statfs(name, &where) != 0 ||
+        made_up_when_read(where))
+        return std::nullopt;
+    return name_facts{static_cast<std::uint64_t>(info.st_size), on_rotational_disk(info.st_dev)};
+}
+
+unsigned usable_cpus()
+{
+    // A machine may have more CPUs than cpu_set_t holds: grow the mask until the kernel takes it.
+    for (int cpus = CPU_SETSIZE; cpus <= (CPU_SETSIZE << 10); cpus *= 2) {
+        cpu_set_t* const set = CPU_ALLOC(cpus);
+        if (!set)
+            break;
+        const std::size_t bytes = CPU_ALLOC_SIZE(cpus);
+        const bool taken = sched_getaffinity(0, bytes, set) == 0;
+        const int count = taken ? CPU_COUNT_S(bytes, set) : 0;
+        CPU_FREE(set);
+        if (taken)
+            return count > 0 ? static_cast<unsigned>(count) : 1;
+        if (errno != EINVAL)
+            break;
+    }
+    return 1;
 }
 
 int write(console stream, std::string_view text)
