@@ -116,19 +116,20 @@ crcword crc24_block(crcword accum, const byte* data, std::size_t len)
 
 namespace {
 
-// A file this large is read by several threads at once; below it, starting them
-// costs more than it saves.
-constexpr std::uint64_t split_threshold = std::uint64_t{16} << 20;
-// Each thread takes the next chunk in file order, so the readers stay close together.
-constexpr std::uint64_t split_chunk = std::uint64_t{1} << 20;
+using crc24_kernels::split_chunk;
+using crc24_kernels::split_threshold;
 
 // The bytes [begin, end) of one regular file, read in chunks by the thread that
 // checks the file and by helpers at once. Each chunk's register starts from zero
 // and is moved to end at once, so the chunks join by exclusive-or in any order.
 class split_read {
 public:
-    split_read(platform::input_file& file, std::uint64_t begin, std::uint64_t end)
-        : file(file), begin(begin), end(end), chunks((end - begin + split_chunk - 1) / split_chunk)
+    split_read(platform::input_file& file, bool memory_only, std::uint64_t begin, std::uint64_t end)
+        : file(file),
+          memory_only(memory_only),
+          begin(begin),
+          end(end),
+          chunks((end - begin + split_chunk - 1) / split_chunk)
     {
     }
 
@@ -142,16 +143,19 @@ public:
     // The register over [begin, end) from zero; only after wait_until_done.
     crcword joined() const { return sum; }
     int error_code() const { return error; }
+    bool waited_for_disk() const { return waited; }
 
 private:
     // The chunk's register from zero, moved to end; or the command's error code.
     struct chunk_result {
         crcword moved;
         int error;
+        bool waited;  // memory only, and the chunk was not all in memory
     };
     chunk_result read_chunk(platform::input_file& from, std::uint64_t index);
 
     platform::input_file& file;  // read by its owner; open while any chunk is taken
+    const bool memory_only;
     const std::uint64_t begin, end, chunks;
     std::atomic<std::uint64_t> done{0};
 
@@ -161,6 +165,7 @@ private:
     unsigned busy = 0;       // chunks being read now
     crcword sum = 0;
     int error = 0;  // the first failure; the chunks after it are not taken
+    bool waited = false;
 };
 
 split_read::chunk_result split_read::read_chunk(platform::input_file& from, std::uint64_t index)
@@ -172,29 +177,31 @@ split_read::chunk_result split_read::read_chunk(platform::input_file& from, std:
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(read_block, chunk_end - at));
         const std::ptrdiff_t got = from.read_at(read_buffer, want, at);
         if (got < 0)
-            return {0, platform::command_code(from.system_error())};
+            return {0, platform::command_code(from.system_error()), from.would_wait_for_disk()};
         if (got == 0)  // shorter than when it was first read: no version of it was read whole
-            return {0, platform::error_other};
+            return {0, platform::error_other, false};
         accum = crc24_block(accum, read_buffer, static_cast<std::size_t>(got));
         at += static_cast<std::uint64_t>(got);
         done.fetch_add(static_cast<std::uint64_t>(got), std::memory_order_relaxed);
     }
-    return {crc24_shift(accum, end - chunk_end), 0};
+    return {crc24_shift(accum, end - chunk_end), 0, false};
 }
 
 // A register, or the command's error code when the file was not read whole.
 struct read_outcome {
     crcword accum;
     int code;
+    bool waited;  // memory only, and some of the file was not in memory
 };
 
 // Reads a file on from done: up to the size seen when it was first read, in
 // chunks shared with the helpers; past that size, whatever it has grown by, in order.
-read_outcome read_on_split(platform::input_file& file, crcword accum, std::uint64_t done, worker_pool& helpers,
-                           read_progress* progress)
+read_outcome read_on_split(platform::input_file& file, crcword accum, std::uint64_t done,
+                           const read_options& options, read_progress* progress)
 {
     const std::uint64_t size = file.expected_size();
-    const auto split = std::make_shared<split_read>(file, done, size);
+    const auto split = std::make_shared<split_read>(file, options.memory_only, done, size);
+    worker_pool& helpers = *options.helpers;
     for (unsigned i = 0; i < helpers.size(); ++i)
         helpers.post([split] {
             platform::input_file own_handle;
@@ -203,15 +210,15 @@ read_outcome read_on_split(platform::input_file& file, crcword accum, std::uint6
     split->take_part(nullptr, progress);
     split->wait_until_done();
     if (split->error_code())
-        return {0, split->error_code()};
+        return {0, split->error_code(), split->waited_for_disk()};
     accum = crc24_shift(accum, size - done) ^ split->joined();
 
     for (std::uint64_t at = size;;) {
         const std::ptrdiff_t got = file.read_at(read_buffer, read_block, at);
         if (got < 0)
-            return {0, platform::command_code(file.system_error())};
+            return {0, platform::command_code(file.system_error()), file.would_wait_for_disk()};
         if (got == 0)
-            return {accum, 0};
+            return {accum, 0, false};
         accum = crc24_block(accum, read_buffer, static_cast<std::size_t>(got));
         at += static_cast<std::uint64_t>(got);
         if (progress)
@@ -227,19 +234,23 @@ void split_read::take_part(platform::input_file* own_handle, read_progress* prog
         const std::uint64_t index = next++;
         ++busy;
         guard.unlock();
-        chunk_result result{0, 0};
+        chunk_result result{0, 0, false};
         if (own_handle && !opened) {
             opened = own_handle->open_same(file);
             if (!opened)
-                result.error = platform::command_code(own_handle->system_error());
+                result = {0, platform::command_code(own_handle->system_error()), false};
+            else if (memory_only)
+                own_handle->read_memory_only();
         }
         if (result.error == 0)
             result = read_chunk(own_handle ? *own_handle : file, index);
         guard.lock();
         --busy;
         sum ^= result.moved;
-        if (result.error && !error)
+        if (result.error && !error) {
             error = result.error;
+            waited = result.waited;
+        }
         if (progress) {
             guard.unlock();
             progress->advanced(begin + bytes_done(), end);
@@ -258,7 +269,8 @@ void split_read::wait_until_done()
 
 }  // namespace
 
-crc24::crc24(const char* file_name, read_progress* progress, worker_pool* helpers) : accum(CRCINIT), pvalid(1)
+crc24::crc24(const char* file_name, read_progress* progress, const read_options& options)
+    : accum(CRCINIT), pvalid(1)
 {
     platform::input_file file;
     if (!file.open(file_name)) {
@@ -266,7 +278,13 @@ crc24::crc24(const char* file_name, read_progress* progress, worker_pool* helper
         errno = platform::command_code(file.system_error());
         return;
     }
-    read_outcome outcome{accum, 0};
+    if (options.memory_only && !file.read_memory_only()) {
+        pvalid = 0;
+        pwaited = true;
+        return;
+    }
+    read_outcome outcome{accum, 0, false};
+    worker_pool* const helpers = options.helpers;
     std::ptrdiff_t got;
     std::uint64_t done = 0;
     while ((got = file.read(read_buffer, read_block)) > 0) {
@@ -276,16 +294,17 @@ crc24::crc24(const char* file_name, read_progress* progress, worker_pool* helper
             progress->advanced(done, file.expected_size());
         // The first full block tells the size: a large file is read on by many threads.
         if (helpers && helpers->size() > 0 && file.expected_size() >= done + split_threshold) {
-            outcome = read_on_split(file, outcome.accum, done, *helpers, progress);
+            outcome = read_on_split(file, outcome.accum, done, options, progress);
             break;
         }
     }
     if (got < 0)
-        outcome.code = platform::command_code(file.system_error());
+        outcome = {0, platform::command_code(file.system_error()), file.would_wait_for_disk()};
     file.close();
     if (outcome.code) {
         // A partial checksum would be a wrong value: the file was not read whole.
         pvalid = 0;
+        pwaited = outcome.waited;
         errno = outcome.code;
         return;
     }

@@ -19,22 +19,33 @@ protected:
     ~read_progress() = default;
 };
 
+// How a file may be read besides one block after another on the calling thread.
+struct read_options {
+    // Threads that share the chunks of a large regular file with the calling thread.
+    worker_pool* helpers = nullptr;
+    // Take only what is in memory, and leave the file unread at the first read that
+    // would wait for a disk: a spinning disk is to be read by one reader, in order.
+    bool memory_only = false;
+};
+
 // The checksum of one whole file, computed by the constructor: the CRC-24 of
 // the file's bytes followed by one 0xFF byte. When the file cannot be read
 // whole, valid() is 0 and errno holds the command's error code: 23 (no such
 // file), 24 (access refused) or 60 (any other failure). errno is the calling
 // thread's own, so objects may be made on several threads at once.
 //
-// With helpers, a large regular file is read in chunks at once by the calling
-// thread and the pool's threads; progress is then told on the calling thread.
+// Progress is told on the calling thread, also while helpers read chunks.
 class crc24 {
 public:
-    explicit crc24(const char* file_name, read_progress* progress = nullptr, worker_pool* helpers = nullptr);
+    explicit crc24(const char* file_name, read_progress* progress = nullptr,
+                   const read_options& options = {});
     ~crc24();
     crc24(const crc24&) = delete;
     crc24& operator=(const crc24&) = delete;
 
     int valid() const { return pvalid; }
+    // Not valid because reading only from memory was asked for and not possible.
+    bool waited_for_disk() const { return pwaited; }
     crcword value() const;
 
     // The byte-at-a-time reference steps; every faster kernel must agree with crchware.
@@ -47,6 +58,7 @@ public:
 private:
     crcword accum;
     std::int32_t pvalid;
+    bool pwaited = false;
 };
 
 // Runs len bytes through the register and returns the new register value.

@@ -27,18 +27,27 @@ worker_pool::~worker_pool()
 
 void worker_pool::post(std::function<void()> task)
 {
+    bool any_asleep;
     {
         const std::lock_guard guard(lock);
         tasks.push_back(std::move(task));
+        any_asleep = sleeping > 0;
     }
-    wake.notify_one();
+    // A busy thread finds the task when it is done; waking costs more than the task itself
+    // when files are small.
+    if (any_asleep)
+        wake.notify_one();
 }
 
 void worker_pool::work()
 {
     std::unique_lock guard(lock);
     for (;;) {
-        wake.wait(guard, [this] { return stopping || !tasks.empty(); });
+        if (!stopping && tasks.empty()) {
+            ++sleeping;
+            wake.wait(guard, [this] { return stopping || !tasks.empty(); });
+            --sleeping;
+        }
         if (tasks.empty())
             return;  // stopping, with nothing left to do
         auto task = std::move(tasks.front());

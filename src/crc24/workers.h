@@ -29,5 +29,6 @@ private:
     std::condition_variable wake;
     std::deque<std::function<void()>> tasks;  // guarded by lock
     bool stopping = false;                    // guarded by lock
+    unsigned sleeping = 0;                    // threads waiting for a task; guarded by lock
     std::vector<std::thread> threads;
 };

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -141,6 +143,16 @@ int check_list(const char* filelist_name, ordered_checks& checks)
     return 0;
 }
 
+// The number of threads to check with; no value, after a message, when the
+// setting is refused.
+std::optional<unsigned> thread_count()
+{
+    const char* const setting = std::getenv("CRC24_THREADS");
+    if (setting && *setting)
+        return static_cast<unsigned>(std::atoi(setting));
+    return std::min(platform::usable_cpus(), 8u);
+}
+
 int run(int argc, char** argv)
 {
     const char* program = argc > 0 && argv[0] ? argv[0] : "crc24";
@@ -171,7 +183,8 @@ int run(int argc, char** argv)
     int rc = 0;
     {
         ordered_checks checks(
-            *threads, progress, [&lines](const std::string& name, const file_result& result) { lines.check(name, result); },
+            *threads, progress,
+            [&lines](const std::string& name, const file_result& result) { lines.check(name, result); },
             [&lines] { lines.flush(); });
         if (first.substr(0, 1) == "@") {
             rc = check_list(argv[1] + 1, checks);

@@ -3,16 +3,20 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 
 #include "platform/platform.h"
 
 namespace {
 
-file_result check_file(const char* name, read_progress* progress, worker_pool* helpers)
+// No value when reading from memory only was asked for and the file was not all there.
+std::optional<file_result> check_file(const char* name, read_progress* progress, const read_options& options)
 {
-    const crc24 sum(name, progress, helpers);
+    const crc24 sum(name, progress, options);
     const int code = errno;  // the thread's own, before anything else can touch it
-    return {sum.valid() != 0, sum.value(), sum.valid() ? 0 : code};
+    if (sum.waited_for_disk())
+        return std::nullopt;
+    return file_result{sum.valid() != 0, sum.value(), sum.valid() ? 0 : code};
 }
 
 // Enough names ahead to keep every worker busy past a run of tiny files.
@@ -22,7 +26,9 @@ constexpr std::size_t names_ahead_per_thread = 8;
 
 ordered_checks::ordered_checks(unsigned threads, progress_meter* progress, result_handler done,
                                std::function<void()> flush)
-    : progress(progress), done(std::move(done)), flush(std::move(flush)),
+    : progress(progress),
+      done(std::move(done)),
+      flush(std::move(flush)),
       window_limit(threads > 1 ? names_ahead_per_thread * threads : 1)
 {
     if (threads > 1)
@@ -58,23 +64,28 @@ void ordered_checks::finish_all()
 // effects is read before its turn.
 void ordered_checks::check_ahead(entry& e)
 {
-    const auto facts = platform::regular_file_facts(e.name.c_str());
-    const bool ahead = facts && !facts->rotational;  // a spinning disk reads one file at a time
-    file_result result{};
-    if (ahead)
-        result = check_file(e.name.c_str(), &e.read_so_far, workers.get());
-    {
-        const std::lock_guard guard(lock);
-        e.result = result;
-        e.now = ahead ? entry::state::finished : entry::state::on_its_turn;
+    std::optional<file_result> result;
+    if (const auto facts = platform::regular_file_facts(e.name.c_str())) {
+        // What a spinning disk still has to give is read at the file's turn, by one reader in order.
+        const read_options options{workers.get(), facts->rotational};
+        result = check_file(e.name.c_str(), &e.read_so_far, options);
     }
-    settled.notify_all();
+    settle(e, result);
 }
 
-bool ordered_checks::is_finished(const entry& e)
+// Publishes a worker's answer; the calling thread is woken only when it waits for this entry.
+void ordered_checks::settle(entry& e, std::optional<file_result> result)
 {
-    const std::lock_guard guard(lock);
-    return e.now == entry::state::finished;
+    if (result)
+        e.result = *result;
+    bool wanted;
+    {
+        const std::lock_guard guard(lock);
+        e.now.store(result ? entry::state::finished : entry::state::on_its_turn);
+        wanted = awaited == &e;
+    }
+    if (wanted)
+        settled.notify_one();
 }
 
 void ordered_checks::settle_front()
@@ -83,11 +94,9 @@ void ordered_checks::settle_front()
     if (wait_for(front) == entry::state::on_its_turn) {
         if (progress)
             progress->start();
-        const file_result result = check_file(front.name.c_str(), progress, nullptr);
+        front.result = *check_file(front.name.c_str(), progress, {});
         if (progress)
             progress->finish();
-        const std::lock_guard guard(lock);
-        front.result = result;
         front.now = entry::state::finished;
     }
     hand_over_ready();
@@ -102,6 +111,7 @@ ordered_checks::entry::state ordered_checks::wait_for(entry& front)
         return front.now;
     if (progress)
         progress->start();
+    awaited = &front;
     while (!settled.wait_for(guard, 50ms, [&front] { return front.now != entry::state::queued; })) {
         if (!progress)
             continue;
@@ -110,6 +120,7 @@ ordered_checks::entry::state ordered_checks::wait_for(entry& front)
                            front.read_so_far.total.load(std::memory_order_relaxed));
         guard.lock();
     }
+    awaited = nullptr;
     const entry::state now = front.now;
     guard.unlock();
     if (progress)
@@ -120,7 +131,7 @@ ordered_checks::entry::state ordered_checks::wait_for(entry& front)
 void ordered_checks::hand_over_ready()
 {
     bool any = false;
-    while (!window.empty() && is_finished(*window.front())) {
+    while (!window.empty() && window.front()->now == entry::state::finished) {
         done(window.front()->name, window.front()->result);
         window.pop_front();
         any = true;

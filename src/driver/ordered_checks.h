@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <condition_variable>
+#include <optional>
 #include <string>
 
 #include "crc24/crc24.h"
@@ -44,7 +45,8 @@ class ordered_checks {
 public:
     using result_handler = std::function<void(const std::string& name, const file_result& result)>;
 
-    ordered_checks(unsigned threads, progress_meter* progress, result_handler done, std::function<void()> flush);
+    ordered_checks(unsigned threads, progress_meter* progress, result_handler done,
+                   std::function<void()> flush);
     ~ordered_checks();
     ordered_checks(const ordered_checks&) = delete;
     ordered_checks& operator=(const ordered_checks&) = delete;
@@ -61,15 +63,15 @@ private:
         explicit entry(std::string name) : name(std::move(name)) {}
 
         const std::string name;
-        state now = state::queued;  // guarded by the lock
-        file_result result{};       // written before now becomes finished
+        std::atomic<state> now = state::queued;
+        file_result result{};  // written before now becomes finished
         progress_cell read_so_far;
     };
 
     void settle_front();
     entry::state wait_for(entry& front);
     void hand_over_ready();
-    bool is_finished(const entry& e);
+    void settle(entry& e, std::optional<file_result> result);
     void check_ahead(entry& e);
 
     progress_meter* const progress;
@@ -78,7 +80,8 @@ private:
     const std::size_t window_limit;
 
     std::deque<std::unique_ptr<entry>> window;  // this thread's alone
-    std::mutex lock;                            // guards the entries' states
-    std::condition_variable settled;            // an entry's state changed
+    std::mutex lock;
+    std::condition_variable settled;       // the awaited entry's state changed
+    const entry* awaited = nullptr;        // guarded by the lock
     std::unique_ptr<worker_pool> workers;  // none with one thread; last, so it stops first
 };

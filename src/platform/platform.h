@@ -49,6 +49,11 @@ public:
     // only at the end of the file, or -1 with system_error() set.
     std::ptrdiff_t read_at(void* buffer, std::size_t size, std::uint64_t offset);
 
+    // From now on every read takes only what is in memory: one that would wait for a
+    // disk fails, and would_wait_for_disk() tells so. False where that cannot be asked.
+    bool read_memory_only();
+    bool would_wait_for_disk() const;
+
     int system_error() const { return last_error; }
     // The size of a regular file that takes more than one read; 0 until then, or where unknown.
     std::uint64_t expected_size() const { return size_seen == UINT64_MAX ? 0 : size_seen; }
@@ -62,6 +67,7 @@ private:
     std::uint64_t bytes_read = 0;
     std::uint64_t size_seen = 0;  // of a watched regular file; 0 where the size means nothing
     bool watched = false;
+    bool memory_only = false;
 };
 
 // What may be known of a name before its turn, without opening it.

@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -116,6 +117,20 @@ bool ask_rotational(dev_t device)
 // subvolumes get numbers of their own. None of these names its disks here, and for
 // most there is none: RAM, or a server that serves several requests at once, so
 // parallel reads help. Saying false costs seeks only on a spinning disk behind them.
+// Reads only what is in memory now: a read that would wait for the disk fails with
+// EAGAIN instead (and starts the disk reading ahead).
+ssize_t read_from_memory(int fd, void* buffer, std::size_t size, off_t offset)
+{
+#ifdef RWF_NOWAIT
+    iovec piece{buffer, size};
+    return ::preadv2(fd, &piece, 1, offset, RWF_NOWAIT);
+#else
+    (void)fd, (void)buffer, (void)size, (void)offset;
+    errno = EOPNOTSUPP;
+    return -1;
+#endif
+}
+
 bool on_rotational_disk(dev_t device)
 {
     if (major(device) == 0)
@@ -189,13 +204,14 @@ void input_file::take(std::intptr_t new_handle)
 {
     handle = new_handle;
     bytes_read = size_seen = 0;
-    watched = false;
+    watched = memory_only = false;
 }
 
 std::ptrdiff_t input_file::read(void* buffer, std::size_t size)
 {
     for (;;) {
-        ssize_t got = ::read(static_cast<int>(handle), buffer, size);
+        ssize_t got = memory_only ? read_from_memory(static_cast<int>(handle), buffer, size, -1)
+                                  : ::read(static_cast<int>(handle), buffer, size);
         if (got == 0 && bytes_read < size_seen) {
             // Cut short while being read: what was read is no version of the file.
             last_error = EIO;
@@ -234,8 +250,10 @@ std::ptrdiff_t input_file::read_at(void* buffer, std::size_t size, std::uint64_t
     std::size_t done = 0;
     // One pread may stop short of the end (a signal, a cap on one transfer): only 0 means the end.
     while (done < size) {
-        const ssize_t got =
-            ::pread(static_cast<int>(handle), bytes + done, size - done, static_cast<off_t>(offset + done));
+        const int fd = static_cast<int>(handle);
+        const auto at = static_cast<off_t>(offset + done);
+        const ssize_t got = memory_only ? read_from_memory(fd, bytes + done, size - done, at)
+                                        : ::pread(fd, bytes + done, size - done, at);
         if (got == 0)
             break;
         if (got > 0) {
@@ -268,14 +286,41 @@ void input_file::close()
     handle = -1;
 }
 
+bool input_file::read_memory_only()
+{
+#ifdef RWF_NOWAIT
+    memory_only = true;
+#endif
+    return memory_only;
+}
+
+bool input_file::would_wait_for_disk() const
+{
+    // A file system that cannot tell answers that it does not support the question.
+    return memory_only && (last_error == EAGAIN || last_error == EOPNOTSUPP);
+}
+
 std::optional<name_facts> regular_file_facts(const char* name)
 {
     struct stat info;
-    struct statfs where;
-    if (::stat(name, &info) != 0 || !S_ISREG(info.st_mode) || ::statfs(name, &where) != 0 ||
-        made_up_when_read(where))
+    if (::stat(name, &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    return name_facts{static_cast<std::uint64_t>(info.st_size), on_rotational_disk(info.st_dev)};
+    // Names come in runs on one file system: ask about it once per run and thread.
+    struct device_facts {
+        dev_t device;
+        bool made_up;
+        bool rotational;
+    };
+    thread_local std::optional<device_facts> last;
+    if (!last || last->device != info.st_dev) {
+        struct statfs where;
+        if (::statfs(name, &where) != 0)
+            return std::nullopt;
+        last = device_facts{info.st_dev, made_up_when_read(where), on_rotational_disk(info.st_dev)};
+    }
+    if (last->made_up)
+        return std::nullopt;
+    return name_facts{static_cast<std::uint64_t>(info.st_size), last->rotational};
 }
 
 unsigned usable_cpus()
