@@ -253,11 +253,11 @@ run_result run_short_of_memory(const temp_dir& dir, const std::vector<std::strin
 // Why a child under a tight memory limit cannot show anything here, or null.
 const char* memory_limit_unusable()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    return "the address sanitizer reserves far more memory than the limit allows";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return "the sanitizer reserves far more memory than the limit allows";
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return "the address sanitizer reserves far more memory than the limit allows";
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    return "the sanitizer reserves far more memory than the limit allows";
 #endif
 #endif
     if (access("/usr/bin/prlimit", X_OK) != 0)
