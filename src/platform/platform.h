@@ -42,7 +42,8 @@ public:
     // read (/proc, /sys and their kind).
     std::optional<std::uint64_t> regular_size() const;
     // Takes a handle of its own on the very file that other has open, never looked up by
-    // name again, so that another thread can read it at offsets beside other.
+    // name again, so that another thread can read it at offsets beside other. Fails where
+    // the platform cannot make sure that it is the very file.
     bool open_same(const input_file& other);
     // Reads up to size bytes at offset, leaving read()'s position alone; safe beside reads
     // of the same file through other objects on other threads. Returns the count, short
