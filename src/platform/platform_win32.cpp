@@ -276,6 +276,16 @@ std::ptrdiff_t input_file::read_at(void* buffer, std::size_t size, std::uint64_t
     return static_cast<std::ptrdiff_t>(done);
 }
 
+bool input_file::read_memory_only()
+{
+    return false;  // no read here can be told to take only what is in memory
+}
+
+bool input_file::would_wait_for_disk() const
+{
+    return false;
+}
+
 std::optional<std::uint64_t> input_file::regular_size() const
 {
     LARGE_INTEGER size;
