@@ -78,14 +78,15 @@ void ordered_checks::settle(entry& e, std::optional<file_result> result)
 {
     if (result)
         e.result = *result;
-    bool wanted;
+    // Both sides store first and load second, so one of them sees the other: either the
+    // waiting thread finds the state changed, or this one finds it waiting.
+    e.now.store(result ? entry::state::finished : entry::state::on_its_turn);
+    if (awaited.load() != &e)
+        return;
     {
         const std::lock_guard guard(lock);
-        e.now.store(result ? entry::state::finished : entry::state::on_its_turn);
-        wanted = awaited == &e;
-    }
-    if (wanted)
-        settled.notify_one();
+    }  // the waiter is inside its wait, or has not looked yet
+    settled.notify_one();
 }
 
 void ordered_checks::settle_front()
@@ -106,12 +107,12 @@ void ordered_checks::settle_front()
 ordered_checks::entry::state ordered_checks::wait_for(entry& front)
 {
     using namespace std::chrono_literals;
-    std::unique_lock guard(lock);
     if (front.now != entry::state::queued)
         return front.now;
     if (progress)
         progress->start();
-    awaited = &front;
+    std::unique_lock guard(lock);
+    awaited.store(&front);
     while (!settled.wait_for(guard, 50ms, [&front] { return front.now != entry::state::queued; })) {
         if (!progress)
             continue;
@@ -120,7 +121,7 @@ ordered_checks::entry::state ordered_checks::wait_for(entry& front)
                            front.read_so_far.total.load(std::memory_order_relaxed));
         guard.lock();
     }
-    awaited = nullptr;
+    awaited.store(nullptr);
     const entry::state now = front.now;
     guard.unlock();
     if (progress)

@@ -79,9 +79,9 @@ private:
     const std::function<void()> flush;
     const std::size_t window_limit;
 
-    std::deque<std::unique_ptr<entry>> window;  // this thread's alone
-    std::mutex lock;
-    std::condition_variable settled;       // the awaited entry's state changed
-    const entry* awaited = nullptr;        // guarded by the lock
-    std::unique_ptr<worker_pool> workers;  // none with one thread; last, so it stops first
+    std::deque<std::unique_ptr<entry>> window;    // this thread's alone
+    std::mutex lock;                              // for waiting on settled
+    std::condition_variable settled;              // the awaited entry's state changed
+    std::atomic<const entry*> awaited = nullptr;  // what the calling thread waits for
+    std::unique_ptr<worker_pool> workers;         // none with one thread; last, so it stops first
 };
