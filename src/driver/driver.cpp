@@ -11,6 +11,7 @@
 #include "crc24/crc24.h"
 #include "driver/listfile.h"
 #include "driver/progress.h"
+#include "notice.h"
 #include "platform/platform.h"
 
 namespace {
