@@ -168,7 +168,10 @@ int run(int argc, char** argv)
 class error_terminal final : public progress_terminal {
 public:
     std::size_t width() override { return platform::error_terminal_width(); }
-    void write(std::string_view text) override { put_err(text); }
+    void write(std::string_view text, bool erasable) override { interrupt.write(text, erasable); }
+
+private:
+    platform::erase_on_interrupt interrupt{indicator_erase()};
 };
 
 int run_with_progress(int argc, char** argv)
