@@ -30,5 +30,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends is read off the binary (dpkg-shlibdeps, which needs `file`), so it names
 # the libraries and versions of the system that built it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What a .deb has beyond the install rules' files, and what it holds compressed.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian/layout.cmake)
+set(CPACK_CRC24_CHANGELOG ${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in)
+set(CPACK_CRC24_LICENSE Expat)  # the terms in LICENSE, by Debian's name for them
+set(CPACK_CRC24_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+set(CPACK_CRC24_MANDIR ${CMAKE_INSTALL_MANDIR})
 
 include(CPack)

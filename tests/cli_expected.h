@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "notice.h"
+
 inline const std::string progress = "please wait (larger files take longer)...\n";
 inline const std::string banner = "24 bit crc values calculated by crc24 $Revision: 1.4 $\n";
 inline const std::string abc_value = "1077960";

@@ -90,6 +90,22 @@ void value_or_read_error(const run_result& r, const std::string& name)
     EXPECT_TRUE(r.out == report({error_line(name, 60)}) || is_value_report(r.out, name)) << r.out;
 }
 
+// Error 60, or the value of one of the given whole versions of the file: never that of a part.
+void whole_value_or_read_error(const run_result& r, const std::string& name,
+                               const std::vector<crcword>& versions)
+{
+    bool whole = r.out == report({error_line(name, 60)}) && r.status == 1;
+    for (const crcword value : versions)
+        whole = whole || (r.out == report({value_line(name, std::to_string(value))}) && r.status == 0);
+    EXPECT_TRUE(whole) << "status " << r.status << ": " << r.out;
+}
+
+// A file of n zero bytes.
+crcword zeros_value(std::uint64_t n)
+{
+    return reference(after_zeros(init, n), {0xFF});
+}
+
 std::string abc_file(const temp_dir& dir, const std::string& name)
 {
     dir.write(name, "abc");
@@ -131,6 +147,8 @@ std::string deep_relative_path(const temp_dir& dir)
 }
 
 const std::uint64_t four_gib = std::uint64_t{1} << 32;
+// The shrinking file's size before and after its cut.
+const std::uint64_t before_cut = std::uint64_t{2} << 30, after_cut = 1 << 20;
 
 const fault_row fault_rows[] = {
     {"missing file", [](const temp_dir&) { return scenario({"nope"}); },
@@ -180,13 +198,15 @@ const fault_row fault_rows[] = {
      [](const temp_dir& dir) {
          const auto file = dir.path() / "shrinking";
          dir.write("shrinking", "");
-         fs::resize_file(file, std::uint64_t{2} << 30);
+         fs::resize_file(file, before_cut);
          return scenario({"shrinking"}, stdout_target::capture, [file] {
              std::this_thread::sleep_for(std::chrono::milliseconds(30));
-             fs::resize_file(file, 1 << 20);
+             fs::resize_file(file, after_cut);
          });
      },
-     [](const run_result& r) { value_or_read_error(r, "shrinking"); }},
+     [](const run_result& r) {
+         whole_value_or_read_error(r, "shrinking", {zeros_value(before_cut), zeros_value(after_cut)});
+     }},
     {"file growing while it is read",
      [](const temp_dir& dir) {
          const auto file = dir.write("growing", std::string(1 << 20, 'g'));

@@ -59,17 +59,26 @@ public:
     screen(std::size_t columns, bool width_known) : columns(columns), width_known(width_known) {}
 
     std::size_t width() override { return width_known ? columns : 0; }
-    void write(std::string_view text) override
+    void write(std::string_view text, bool erasable) override
     {
         ++writes;
-        put(text);
+        if (!text.empty())
+            last_written_at = writes;
+        put(text, true);
+        if (erasable && twin) {
+            // What an interrupt would leave now.
+            screen interrupted = *this;
+            interrupted.put(indicator_erase(), false);
+            interrupt_leaves_it_clean &= interrupted.same_as(*twin);
+        }
+        erasable_now = erasable;
     }
 
-    void put(std::string_view text)
+    void put(std::string_view text, bool from_meter = false)
     {
         for (const char c : text) {
             if (c == '\n') {
-                new_row();
+                new_row(false);
             } else if (c == '\b') {
                 if (column > 0)
                     --column;
@@ -78,10 +87,11 @@ public:
                 column = std::min(columns - 1, (column / 8 + 1) * 8);
             } else {
                 if (waiting_to_wrap)
-                    new_row();
+                    new_row(true);
                 std::string& row = rows.back();
                 row.resize(std::max(row.size(), column + 1), ' ');
                 row[column] = c;
+                meter_reached_last_column |= from_meter && column + 1 == columns;
                 if (column + 1 < columns)
                     ++column;
                 else
@@ -89,6 +99,18 @@ public:
             }
         }
     }
+
+    // Most terminals rewrap each line to the new width; some cut each row short
+    // and leave the cursor where it was, or in the last column.
+    void resize(std::size_t new_columns, bool rewraps)
+    {
+        if (rewraps)
+            rewrap(new_columns);
+        else
+            cut(new_columns);
+        columns = new_columns;
+    }
+    void lose_width() { width_known = false; }
 
     // What it shows: trailing blanks are not there to see.
     std::string shown() const
@@ -102,20 +124,76 @@ public:
     }
 
     std::pair<std::size_t, std::size_t> cursor() const { return {rows.size(), column}; }
+    bool same_as(const screen& other) const
+    {
+        return shown() == other.shown() && cursor() == other.cursor() &&
+               waiting_to_wrap == other.waiting_to_wrap;
+    }
 
     int writes = 0;
+    int last_written_at = 0;  // the count of writes at the last one that wrote something
+    bool meter_reached_last_column = false;
+    // The same output and resizes without the meter: what an interrupt must leave.
+    const screen* twin = nullptr;
+    bool interrupt_leaves_it_clean = true;
+    bool erasable_now = false;
 
 private:
-    void new_row()
+    void new_row(bool wraps)
     {
+        continued.back() = wraps;
         rows.emplace_back();
+        continued.push_back(false);
         column = 0;
         waiting_to_wrap = false;
     }
 
-    const std::size_t columns;
-    const bool width_known;
+    void cut(std::size_t new_columns)
+    {
+        for (std::string& row : rows)
+            row.resize(std::min(row.size(), new_columns));
+        column = std::min(column, new_columns - 1);
+        waiting_to_wrap = false;
+    }
+
+    void rewrap(std::size_t new_columns)
+    {
+        std::vector<std::string> new_rows;
+        std::vector<bool> new_continued;
+        std::pair<std::size_t, std::size_t> new_cursor;
+        bool new_waiting = false;
+        std::string line;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const std::size_t cursor_at = line.size() + column + (waiting_to_wrap ? 1 : 0);
+            line += rows[r];
+            if (continued[r])
+                continue;
+            // Split the line up; the cursor keeps its place in it.
+            std::size_t length = line.size();
+            if (r + 1 == rows.size()) {  // the cursor's row: output goes to the end
+                length = std::max(length, cursor_at);
+                new_waiting = cursor_at > 0 && cursor_at % new_columns == 0 && cursor_at >= line.size();
+                const std::size_t at = new_waiting ? cursor_at - 1 : cursor_at;
+                new_cursor = {new_rows.size() + at / new_columns, at % new_columns};
+                length = std::max(length, at + 1);
+            }
+            for (std::size_t from = 0; from == 0 || from < length; from += new_columns) {
+                new_rows.push_back(line.substr(std::min(from, line.size()), new_columns));
+                new_continued.push_back(from + new_columns < length);
+            }
+            line.clear();
+        }
+        rows = std::move(new_rows);
+        continued = std::move(new_continued);
+        EXPECT_EQ(new_cursor.first + 1, rows.size()) << "the cursor stays on the last row";
+        column = new_waiting ? new_columns - 1 : new_cursor.second;
+        waiting_to_wrap = new_waiting;
+    }
+
+    std::size_t columns;
+    bool width_known;
     std::vector<std::string> rows{1};
+    std::vector<bool> continued{false};  // the row's line goes on in the next row
     std::size_t column = 0;
     bool waiting_to_wrap = false;
 };
@@ -168,10 +246,11 @@ TEST_P(MeterDraws, OnlyWhereItFitsAndErasesWhatItDrew)
     for (const std::uint64_t total : {std::uint64_t{0}, std::uint64_t{1} << 33}) {
         SCOPED_TRACE(total ? "size known" : "size unknown");
         screen terminal(c.columns, c.width_known);
-        terminal.put("please wait (larger files take longer)...\n");
+        screen without_meter(c.columns, c.width_known);
+        terminal.twin = &without_meter;
+        for (screen* s : {&terminal, &without_meter})
+            s->put("please wait (larger files take longer)...\n" + (c.shows_output ? c.output : ""));
         progress_meter meter(terminal, c.shows_output);
-        if (c.shows_output)
-            terminal.put(c.output);
         meter.output_written(c.output);
         const std::string before = terminal.shown();
         const auto cursor_before = terminal.cursor();
@@ -186,6 +265,8 @@ TEST_P(MeterDraws, OnlyWhereItFitsAndErasesWhatItDrew)
 
         EXPECT_EQ(terminal.shown(), before);
         EXPECT_EQ(terminal.cursor(), cursor_before);
+        EXPECT_TRUE(terminal.interrupt_leaves_it_clean);
+        EXPECT_FALSE(terminal.erasable_now);
         if (!c.expect_drawn) {
             EXPECT_EQ(terminal.writes, 0);
             continue;
@@ -205,6 +286,95 @@ TEST_P(MeterDraws, OnlyWhereItFitsAndErasesWhatItDrew)
 
 INSTANTIATE_TEST_SUITE_P(Cases, MeterDraws, testing::ValuesIn(meter_cases),
                          [](const testing::TestParamInfo<meter_case>& info) {
+                             std::string name;
+                             for (const char c : std::string_view(info.param.label))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+struct resize {
+    progress_meter::clock::duration at;  // into the read
+    std::size_t columns;                 // 0: the width can no longer be told
+};
+
+struct resize_case {
+    const char* label;
+    std::size_t name_length;  // of the result line before the read; the indicator follows it
+    std::vector<resize> resizes;
+    bool drawn_to_the_end;  // or left alone from the first resize on, for want of room
+};
+
+// From 80 columns, in a read of 3 s; "1077960" after a name of 40 ends in column 49.
+const resize_case resize_cases[] = {
+    {"widened", 40, {{1s, 120}}, true},
+    {"narrowed, room left", 40, {{1s, 70}}, true},
+    {"narrowed to the last column", 40, {{1s, 69}}, false},
+    {"narrowed into the result line", 40, {{1s, 45}}, false},
+    {"narrowed, then widened again", 40, {{1s, 60}, {2s, 80}}, false},
+    {"width no longer known", 40, {{1s, 0}}, false},
+    {"a wrapped line, widened", 82, {{1s, 120}}, true},
+    {"a wrapped line, narrowed: its last row still has room", 82, {{1s, 75}}, true},
+    {"a wrapped line, widened to where the indicator would wrap", 82, {{1s, 95}}, false},
+    {"narrowed before the first draw, widened again", 40, {{200ms, 60}, {1s, 80}}, true},
+};
+
+void PrintTo(const resize_case& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class MeterResized : public testing::TestWithParam<resize_case> {};
+
+TEST_P(MeterResized, NeverDrawsWhereItWouldNotFit)
+{
+    const resize_case& c = GetParam();
+    for (const bool rewraps : {true, false}) {
+        SCOPED_TRACE(rewraps ? "the terminal rewraps its lines" : "the terminal cuts its rows");
+        screen terminal(80, true);
+        screen without_meter(80, true);
+        terminal.twin = &without_meter;
+        progress_meter meter(terminal, true);
+        for (screen* s : {&terminal, &without_meter})
+            s->put(banner + result_line(c.name_length));
+        meter.output_written(banner + result_line(c.name_length));
+
+        const progress_meter::clock::time_point start{};
+        meter.start_at(start);
+        int writes_at_first_resize = -1;
+        auto next = c.resizes.begin();
+        for (auto t = 10ms; t <= 3s; t += 10ms) {
+            for (; next != c.resizes.end() && next->at <= t; ++next) {
+                if (writes_at_first_resize < 0)
+                    writes_at_first_resize = terminal.writes;
+                for (screen* s : {&terminal, &without_meter}) {
+                    if (next->columns == 0)
+                        s->lose_width();
+                    else
+                        s->resize(next->columns, rewraps);
+                }
+            }
+            meter.advanced_at(start + t, std::uint64_t{1} << 20, 0);
+        }
+        const int writes_during = terminal.writes;
+        meter.finish();
+
+        EXPECT_FALSE(terminal.meter_reached_last_column);
+        EXPECT_TRUE(terminal.interrupt_leaves_it_clean);
+        EXPECT_FALSE(terminal.erasable_now);
+        if (c.drawn_to_the_end) {
+            EXPECT_TRUE(terminal.same_as(without_meter)) << terminal.shown();
+            // Drawn a few times a second to the end, whatever came before.
+            EXPECT_GE(writes_during, 4);
+            EXPECT_EQ(terminal.last_written_at, writes_during + 1);
+        } else {
+            // Its cells are left alone: writing anything could land on the result line.
+            EXPECT_LE(terminal.last_written_at, writes_at_first_resize);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MeterResized, testing::ValuesIn(resize_cases),
+                         [](const testing::TestParamInfo<resize_case>& info) {
                              std::string name;
                              for (const char c : std::string_view(info.param.label))
                                  name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

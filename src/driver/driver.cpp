@@ -14,6 +14,7 @@
 #include "driver/listfile.h"
 #include "driver/ordered_checks.h"
 #include "driver/progress.h"
+#include "notice.h"
 #include "platform/platform.h"
 
 namespace {
@@ -200,7 +201,10 @@ int run(int argc, char** argv)
 class error_terminal final : public progress_terminal {
 public:
     std::size_t width() override { return platform::error_terminal_width(); }
-    void write(std::string_view text) override { put_err(text); }
+    void write(std::string_view text, bool erasable) override { interrupt.write(text, erasable); }
+
+private:
+    platform::erase_on_interrupt interrupt{indicator_erase()};
 };
 
 int run_with_progress(int argc, char** argv)

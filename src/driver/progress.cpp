@@ -43,6 +43,13 @@ std::string indicator_text(std::uint64_t done, std::uint64_t total, double secon
     return text;
 }
 
+std::string_view indicator_erase()
+{
+    static const std::string back(indicator_width, '\b');
+    static const std::string erase = back + std::string(indicator_width, ' ') + back;
+    return erase;
+}
+
 progress_meter::progress_meter(progress_terminal& terminal, bool shows_output)
     : terminal(terminal), shows_output(shows_output)
 {
@@ -71,8 +78,8 @@ void progress_meter::output_written(std::string_view text)
 void progress_meter::start_at(clock::time_point now)
 {
     started = now;
-    drawn = false;
-    given_up = false;
+    next_look = now + quiet_time;
+    indicator = state::none;
 }
 
 bool progress_meter::fits(std::size_t width) const
@@ -88,26 +95,40 @@ bool progress_meter::fits(std::size_t width) const
     return line_bytes % width + indicator_width < width;
 }
 
+// A resize rewraps the lines on some terminals and cuts the rows short on others.
+// Backspaces reach the indicator on both only while it fits in its row on both.
+bool progress_meter::still_in_place(std::size_t width) const
+{
+    return fits(width) && line_bytes % drawn_width + indicator_width < width;
+}
+
 void progress_meter::advanced_at(clock::time_point now, std::uint64_t done, std::uint64_t total)
 {
-    if (given_up || now - started < quiet_time || (drawn && now - last_drawn < redraw_time))
+    if (indicator == state::lost || now < next_look)
         return;
-    if (!drawn && !fits(terminal.width())) {
-        given_up = true;
+    next_look = now + redraw_time;
+    const std::size_t width = terminal.width();
+    if (indicator == state::none) {
+        if (!fits(width))
+            return;  // the window may yet be widened
+        drawn_width = width;
+    } else if (!still_in_place(width)) {
+        // Backspaces could land anywhere now, even on the result line.
+        indicator = state::lost;
+        terminal.write({}, false);
         return;
     }
-    std::string text(drawn ? indicator_width : 0, '\b');
+    std::string text(indicator == state::drawn ? indicator_width : 0, '\b');
     text += indicator_text(done, total, std::chrono::duration<double>(now - started).count());
-    terminal.write(text);
-    drawn = true;
-    last_drawn = now;
+    terminal.write(text, true);
+    indicator = state::drawn;
 }
 
 void progress_meter::finish()
 {
-    if (!drawn)
-        return;
-    const std::string back(indicator_width, '\b');
-    terminal.write(back + std::string(indicator_width, ' ') + back);
-    drawn = false;
+    if (indicator == state::drawn) {
+        const bool in_place = still_in_place(terminal.width());
+        terminal.write(in_place ? indicator_erase() : "", false);
+    }
+    indicator = state::none;
 }

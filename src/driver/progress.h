@@ -13,7 +13,9 @@
 class progress_terminal {
 public:
     virtual std::size_t width() = 0;  // in columns; 0 when unknown
-    virtual void write(std::string_view text) = 0;
+    // After text, indicator_erase takes back what stands, if erasable: so an
+    // interrupted run writes it before it ends.
+    virtual void write(std::string_view text, bool erasable) = 0;
 
 protected:
     ~progress_terminal() = default;
@@ -24,10 +26,15 @@ protected:
 constexpr std::size_t indicator_width = 20;
 std::string indicator_text(std::uint64_t done, std::uint64_t total, double seconds);
 
+// Takes a standing indicator back: blanks over it, and the cursor back where it began.
+std::string_view indicator_erase();
+
 // Draws the indicator for files that take a while, a few times a second, on the
 // terminal line where the cursor stands, and erases it when the file is done. Only
 // cells that it drew are touched, and only where it is sure that the indicator fits
-// on that line, so the terminal ends up as if it had never been drawn.
+// on that line, so the terminal ends up as if it had never been drawn. The width is
+// asked before each draw: a resize that leaves no telling where the indicator went
+// ends the drawing for that file, and its cells are left alone.
 class progress_meter final : public read_progress {
 public:
     using clock = std::chrono::steady_clock;
@@ -53,6 +60,8 @@ public:
 
 private:
     bool fits(std::size_t width) const;
+    bool still_in_place(std::size_t width) const;
+    void draw(clock::time_point now, std::uint64_t done, std::uint64_t total);
 
     progress_terminal& terminal;
     const bool shows_output;
@@ -62,7 +71,8 @@ private:
     bool line_unknown = false;  // a control byte: the column cannot be told
 
     clock::time_point started;
-    clock::time_point last_drawn;
-    bool drawn = false;
-    bool given_up = false;  // no room on the line for this file
+    clock::time_point next_look;  // for the width, and to draw if there is room
+    enum class state { none, drawn, lost };
+    state indicator = state::none;
+    std::size_t drawn_width = 0;  // the terminal's width at the first draw
 };

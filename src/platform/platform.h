@@ -103,6 +103,23 @@ std::optional<error_terminal> error_terminal_in_use();
 // The width of that terminal in columns now; 0 when it cannot be told.
 std::size_t error_terminal_width();
 
+// Writes on standard error's terminal that an interrupt must take back. While one of
+// these exists, SIGINT, SIGTERM and SIGHUP (Ctrl-C and Ctrl-Break on Windows) first
+// write the eraser there if the text last written stands erasable, then end the
+// process as the signal would have. A signal that the process ignores stays ignored.
+// At most one exists at a time. POSIX: threads other than the writing one must hold
+// those signals off.
+class erase_on_interrupt {
+public:
+    explicit erase_on_interrupt(std::string_view eraser);  // eraser must outlive this
+    ~erase_on_interrupt();
+    erase_on_interrupt(const erase_on_interrupt&) = delete;
+    erase_on_interrupt& operator=(const erase_on_interrupt&) = delete;
+
+    // Writes every byte of text as write() does, and marks whether it stands erasable.
+    int write(std::string_view text, bool erasable);
+};
+
 // True when c introduces a command-line switch on this platform.
 bool is_switch_char(char c);
 

@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <sched.h>
+#include <signal.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -373,6 +374,79 @@ std::size_t error_terminal_width()
 {
     struct winsize size;
     return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+namespace {
+
+constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// All that the handler needs, changed only while those signals are held off, so
+// that it never sees a half-written text.
+struct {
+    std::string_view eraser;
+    bool erasable = false;
+    bool installed[std::size(interrupt_signals)] = {};
+    struct sigaction previous[std::size(interrupt_signals)] = {};
+} interrupt;
+
+sigset_t interrupt_set()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : interrupt_signals)
+        sigaddset(&set, signal);
+    return set;
+}
+
+// Only async-signal-safe calls: write() is one loop over write(2).
+extern "C" void erase_and_end(int signal)
+{
+    if (interrupt.erasable)
+        write(console::err, interrupt.eraser);
+    // SA_RESETHAND has put the default action back; the signal is held off until
+    // it is let through here, and then it ends the process with its usual status.
+    raise(signal);
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, signal);
+    pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
+}
+
+}  // namespace
+
+erase_on_interrupt::erase_on_interrupt(std::string_view eraser)
+{
+    interrupt.eraser = eraser;
+    interrupt.erasable = false;
+    struct sigaction action = {};
+    action.sa_handler = erase_and_end;
+    action.sa_mask = interrupt_set();  // one handler at a time: the eraser goes once
+    action.sa_flags = SA_RESETHAND;
+    for (std::size_t i = 0; i < std::size(interrupt_signals); ++i) {
+        sigaction(interrupt_signals[i], nullptr, &interrupt.previous[i]);
+        // Ignored as by nohup, or in a shell's background job: so it stays.
+        interrupt.installed[i] = interrupt.previous[i].sa_handler != SIG_IGN;
+        if (interrupt.installed[i])
+            sigaction(interrupt_signals[i], &action, nullptr);
+    }
+}
+
+erase_on_interrupt::~erase_on_interrupt()
+{
+    for (std::size_t i = 0; i < std::size(interrupt_signals); ++i)
+        if (interrupt.installed[i])
+            sigaction(interrupt_signals[i], &interrupt.previous[i], nullptr);
+}
+
+int erase_on_interrupt::write(std::string_view text, bool erasable)
+{
+    const sigset_t held = interrupt_set();
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &held, &before);
+    const int error = platform::write(console::err, text);
+    interrupt.erasable = erasable && error == 0;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return error;
 }
 
 bool is_switch_char(char c)

@@ -410,6 +410,50 @@ std::size_t error_terminal_width()
     return static_cast<std::size_t>(info.dwSize.X);
 }
 
+namespace {
+
+// All that the control handler needs. It runs on a thread of its own, so the lock
+// keeps it from coming between a write and its mark.
+struct {
+    SRWLOCK lock = SRWLOCK_INIT;
+    std::string_view eraser;
+    bool erasable = false;
+} interrupt;
+
+BOOL WINAPI erase_and_end(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        return FALSE;  // the console is closing: nothing is left to show the text
+    // Kept locked: nothing more is drawn before the process ends.
+    AcquireSRWLockExclusive(&interrupt.lock);
+    if (interrupt.erasable)
+        write(console::err, interrupt.eraser);
+    ExitProcess(STATUS_CONTROL_C_EXIT);  // as the default handler ends it, also under wine
+}
+
+}  // namespace
+
+erase_on_interrupt::erase_on_interrupt(std::string_view eraser)
+{
+    interrupt.eraser = eraser;
+    interrupt.erasable = false;
+    SetConsoleCtrlHandler(erase_and_end, TRUE);
+}
+
+erase_on_interrupt::~erase_on_interrupt()
+{
+    SetConsoleCtrlHandler(erase_and_end, FALSE);
+}
+
+int erase_on_interrupt::write(std::string_view text, bool erasable)
+{
+    AcquireSRWLockExclusive(&interrupt.lock);
+    const int error = platform::write(console::err, text);
+    interrupt.erasable = erasable && error == 0;
+    ReleaseSRWLockExclusive(&interrupt.lock);
+    return error;
+}
+
 bool is_switch_char(char c)
 {
     return c == '-' || c == '/';

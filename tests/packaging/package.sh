@@ -1,12 +1,12 @@
 #!/bin/sh
-# cpack -G DEB makes crc24_<version>_<arch>.deb: the installed files under /usr, owned by root,
-# the control fields, a Depends computed from the binary, and a stripped binary that works.
-# Usage: package.sh CPACK BUILD_DIR VERSION [CONFIG]
+# cpack -G DEB makes crc24_<version>_<arch>.deb: the installed files under /usr in Debian's layout,
+# owned by root, the control fields, a Depends computed from the binary, and a stripped binary that works.
+# Usage: package.sh CPACK BUILD_DIR SOURCE_DIR VERSION [CONFIG]
 set -u
-cpack=$1 build=$2 version=$3 config=${4:-}
+cpack=$1 build=$2 source=$3 version=$4 config=${5:-}
 # shellcheck source=tests/packaging/common.sh
 . "$(dirname "$0")/common.sh"
-need dpkg dpkg-deb dpkg-shlibdeps file
+need dpkg dpkg-deb dpkg-shlibdeps dpkg-parsechangelog file gzip od
 
 arch=$(dpkg --print-architecture)
 contact=$(sed -n 's/^CRC24_PACKAGE_CONTACT:STRING=//p' "$build/CMakeCache.txt")
@@ -23,11 +23,12 @@ cat >"$scratch/expected" <<'LIST'
 ./usr/share/
 ./usr/share/doc/
 ./usr/share/doc/crc24/
-./usr/share/doc/crc24/LICENSE
-./usr/share/doc/crc24/README.md
+./usr/share/doc/crc24/README.md.gz
+./usr/share/doc/crc24/changelog.gz
+./usr/share/doc/crc24/copyright
 ./usr/share/man/
 ./usr/share/man/man1/
-./usr/share/man/man1/crc24.1
+./usr/share/man/man1/crc24.1.gz
 LIST
 dpkg-deb -c "$deb" >"$scratch/listing"
 awk '{ print $6 }' "$scratch/listing" | LC_ALL=C sort >"$scratch/contents"
@@ -50,8 +51,36 @@ echo "Depends: $depends"
 printf '%s\n' "$depends" | grep -Eq '(^|, )libc6( |,|$)' || fail "Depends does not name libc6"
 
 dpkg-deb -x "$deb" "$scratch/root"
+doc=$scratch/root/usr/share/doc/crc24 man=$scratch/root/usr/share/man/man1/crc24.1.gz
+
+# Compressed as they were installed, without the name or time that would make two builds differ.
+while read -r packed original; do
+    gzip -dc "$packed" | cmp -s - "$original" || fail "$(basename "$packed") does not hold $original"
+    header=$(od -An -tx1 -N8 "$packed" | tr -d ' ')
+    [ "$header" = 1f8b080000000000 ] || fail "$(basename "$packed") has a name or a time in its header: $header"
+done <<FILES
+$man $source/man/crc24.1
+$doc/README.md.gz $source/README.md
+FILES
+
+# The copyright file in the machine-readable format, with LICENSE's holder and terms.
+head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not machine-readable: $(head -n 1 "$doc/copyright")"
+holder=$(sed -n 's/^Copyright (c) //p' "$source/LICENSE")
+grep -qx "Copyright: $holder" "$doc/copyright" || fail "the copyright file does not name '$holder'"
+sed -n '/^License: Expat$/,$p' "$doc/copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' >"$scratch/terms"
+sed '1,/^Copyright (c) /d' "$source/LICENSE" | sed '1{/^$/d;}' | cmp -s - "$scratch/terms" ||
+    fail "the copyright file's Expat terms are not those of LICENSE: $(cat "$scratch/terms")"
+
+# The changelog of a native package, for this version, signed by the maintainer.
+gzip -dc "$doc/changelog.gz" >"$scratch/changelog"
+for name in Version Maintainer; do
+    got=$(dpkg-parsechangelog -l "$scratch/changelog" -S "$name") || fail "dpkg-parsechangelog failed"
+    [ "$got" = "$(field "$name")" ] || fail "the changelog's $name is '$got', the package's '$(field "$name")'"
+done
+
 summary=$(field Description | head -n 1)
-name_line=$(sed -n '/^\.SH NAME/{n;s/^crc24 \\- //p;}' "$scratch/root/usr/share/man/man1/crc24.1")
+name_line=$(gzip -dc "$man" | sed -n '/^\.SH NAME/{n;s/^crc24 \\- //p;}')
 [ "$summary" = "$name_line" ] || fail "the summary '$summary' is not the man page's NAME line '$name_line'"
 field Description | tail -n +2 >"$scratch/long"
 if ! grep -q 'RFC 4880' "$scratch/long" || ! grep -q '0xFF' "$scratch/long"; then

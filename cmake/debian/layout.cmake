@@ -1,0 +1,35 @@
+# Run by cpack on the staged files, before it makes the .deb, to give them Debian's layout:
+# the man page and the documents compressed (with no name or time in the header, so that
+# two runs give the same bytes), a changelog, and LICENSE as a machine-readable copyright file.
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+  return()
+endif()
+find_program(GZIP gzip REQUIRED)
+set(doc ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/${CPACK_CRC24_DOCDIR})
+set(man ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/${CPACK_CRC24_MANDIR})
+
+function(compress file)
+  execute_process(COMMAND ${GZIP} -9 --no-name --force ${file} COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+
+# The copyright file holds the terms as one field: every line indented, a blank one as ".".
+file(READ ${CPACK_RESOURCE_FILE_LICENSE} license)
+if(NOT license MATCHES "(^|\n)Copyright \\(c\\) ([^\n]+)\n\n(.+[^\n])\n*$")
+  message(FATAL_ERROR "${CPACK_RESOURCE_FILE_LICENSE} lacks a line 'Copyright (c) ...' and then the terms")
+endif()
+set(holder ${CMAKE_MATCH_2})
+set(terms ${CMAKE_MATCH_3})
+while(terms MATCHES "\n\n")
+  string(REPLACE "\n\n" "\n.\n" terms "${terms}")
+endwhile()
+string(REPLACE "\n" "\n " terms "${terms}")
+file(WRITE ${doc}/copyright
+     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+     "Upstream-Name: ${CPACK_PACKAGE_NAME}\n\n"
+     "Files: *\nCopyright: ${holder}\nLicense: ${CPACK_CRC24_LICENSE}\n ${terms}\n")
+file(REMOVE ${doc}/LICENSE)
+
+configure_file(${CPACK_CRC24_CHANGELOG} ${doc}/changelog @ONLY)
+compress(${doc}/changelog)
+compress(${doc}/README.md)
+compress(${man}/man1/crc24.1)

@@ -1,0 +1,26 @@
+#!/bin/sh
+# A notice holding quotes, backslashes and CMake's own special bytes builds, and the usage and
+# version texts show it byte for byte.
+# Usage: notice.sh CMAKE SOURCE_DIR CXX
+set -u
+cmake=$1 source=$2 cxx=$3
+# shellcheck source=tests/packaging/common.sh
+. "$(dirname "$0")/common.sh"
+need make
+
+notice='(c) "Q" \ \\ \n \" ; ${x} @x@ $y'
+build=$scratch/build
+{ "$cmake" -S "$source" -B "$build" -G "Unix Makefiles" -DCMAKE_CXX_COMPILER="$cxx" -DCRC24_TESTS=OFF \
+      -DCRC24_NOTICE="$notice" && "$cmake" --build "$build" --target crc24 --parallel 4; } >"$scratch/log" 2>&1 ||
+    { cat "$scratch/log"; fail "the build with the notice '$notice' failed"; }
+
+# same WHAT EXPECTED GOT: cat shows the bytes, where echo would turn \n into a line end.
+same() {
+    printf '%s\n' "$2" | cmp -s - "$3" || { cat "$3"; fail "$1 differs from the lines above"; }
+}
+crc24=$build/crc24
+"$crc24" --version >"$scratch/version" || fail "--version failed"
+same "--version" "$crc24: \$Revision: 1.4 \$
+$notice" "$scratch/version"
+"$crc24" --help | tail -n 1 >"$scratch/usage"
+same "the last line of --help" "$crc24 $notice" "$scratch/usage"
