@@ -2,16 +2,20 @@
 
 #include <system_error>
 
+#include "platform/platform.h"
+
 worker_pool::worker_pool(unsigned count)
 {
     threads.reserve(count);
-    for (unsigned i = 0; i < count; ++i) {
-        try {
-            threads.emplace_back([this] { work(); });
-        } catch (const std::system_error&) {
-            break;  // a thread limit: go on with the threads there are
+    platform::with_interrupts_held_off([this, count] {
+        for (unsigned i = 0; i < count; ++i) {
+            try {
+                threads.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                break;  // a thread limit: go on with the threads there are
+            }
         }
-    }
+    });
 }
 
 worker_pool::~worker_pool()

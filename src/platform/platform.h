@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -119,6 +120,10 @@ public:
     // Writes every byte of text as write() does, and marks whether it stands erasable.
     int write(std::string_view text, bool erasable);
 };
+
+// Runs start_threads so that the threads it starts never take SIGINT, SIGTERM or SIGHUP,
+// which are left to the thread that writes what an interrupt must take back.
+void with_interrupts_held_off(const std::function<void()>& start_threads);
 
 // True when c introduces a command-line switch on this platform.
 bool is_switch_char(char c);

@@ -449,6 +449,15 @@ int erase_on_interrupt::write(std::string_view text, bool erasable)
     return error;
 }
 
+void with_interrupts_held_off(const std::function<void()>& start_threads)
+{
+    const sigset_t held = interrupt_set();
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &held, &before);
+    start_threads();  // each new thread starts with the mask of this one
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
 bool is_switch_char(char c)
 {
     return c == '-';  // '/' starts a path here

@@ -454,6 +454,11 @@ int erase_on_interrupt::write(std::string_view text, bool erasable)
     return error;
 }
 
+void with_interrupts_held_off(const std::function<void()>& start_threads)
+{
+    start_threads();  // a console control handler runs on a thread of its own anyway
+}
+
 bool is_switch_char(char c)
 {
     return c == '-' || c == '/';
