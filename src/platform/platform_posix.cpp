@@ -39,7 +39,7 @@ void skip_slashes(std::string_view& rest)
 int open_long_name(const char* name)
 {
     std::string_view rest = name;
-    int directory = rest.front() == '/' ? open_for_reading(AT_FDCWD, "/", O_DIRECTORY) : AT_FDCWD;
+    int directory = rest.starts_with('/') ? open_for_reading(AT_FDCWD, "/", O_DIRECTORY) : AT_FDCWD;
     if (directory == -1)
         return -1;
     for (;;) {
