@@ -1,10 +1,12 @@
 // The real binary under bad input and faults: every row must end in a clear, correct answer.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -146,6 +148,41 @@ std::string deep_relative_path(const temp_dir& dir)
     return relative + "abc";
 }
 
+// The part after the name of each result line, for names too long to spell out in a row.
+std::vector<std::string> result_tails(const std::string& out)
+{
+    std::vector<std::string> tails;
+    std::istringstream lines(out.substr(std::min(out.find('\n'), out.size())));  // after the banner
+    std::string line;
+    while (std::getline(lines, line))
+        if (!line.empty())
+            tails.push_back(line.substr(line.rfind(": ") + 2));
+    return tails;
+}
+
+std::function<void(const run_result&)> tails_and_status(std::size_t count, const std::string& tail,
+                                                        int status)
+{
+    return [=](const run_result& r) {
+        EXPECT_EQ(result_tails(r.out), std::vector<std::string>(count, tail));
+        EXPECT_EQ(r.err, progress);
+        EXPECT_EQ(r.status, status);
+    };
+}
+
+// Names of PATH_MAX bytes or more, each naming a deep directory with a trailing slash, under
+// a descriptor limit that a descriptor lost per name would soon reach.
+scenario long_directory_names_with_few_descriptors(const temp_dir& dir)
+{
+    if (access("/usr/bin/prlimit", X_OK) != 0)
+        return scenario::skipped("prlimit is missing");
+    std::string name = deep_relative_path(dir);
+    name.erase(name.size() - 3);  // "abc"
+    scenario s(std::vector<std::string>(30, name));
+    s.wrapper = {"/usr/bin/prlimit", "--nofile=20"};
+    return s;
+}
+
 const std::uint64_t four_gib = std::uint64_t{1} << 32;
 // The shrinking file's size before and after its cut.
 const std::uint64_t before_cut = std::uint64_t{2} << 30, after_cut = 1 << 20;
@@ -277,10 +314,18 @@ const fault_row fault_rows[] = {
      one_line_and_status(value_line(std::string(255, 'n'), abc_value), 0)},
     {"relative path longer than PATH_MAX",
      [](const temp_dir& dir) { return scenario({deep_relative_path(dir)}); },
-     [](const run_result& r) {
-         EXPECT_EQ(r.out.substr(r.out.size() - 10), ": " + abc_value + "\n");
-         EXPECT_EQ(r.status, 0);
-     }},
+     tails_and_status(1, abc_value, 0)},
+    {"absolute path longer than PATH_MAX",
+     [](const temp_dir& dir) { return scenario({utf8(dir.path()) + "/" + deep_relative_path(dir)}); },
+     tails_and_status(1, abc_value, 0)},
+    {"absolute path longer than PATH_MAX after two or three slashes",
+     [](const temp_dir& dir) {
+         const std::string absolute = utf8(dir.path()) + "/" + deep_relative_path(dir);
+         return scenario({"/" + absolute, "//" + absolute});
+     },
+     tails_and_status(2, abc_value, 0)},
+    {"directories longer than PATH_MAX ending in a slash, with few descriptors",
+     long_directory_names_with_few_descriptors, tails_and_status(30, "error 24", 1)},
     {"100,000 names in one list file",
      [](const temp_dir& dir) {
          abc_file(dir, "abc.txt");

@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include "platform/console_win32.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -71,6 +73,24 @@ TEST(Platform, WildcardPrefixEndsAtTheSeparatorBeforeTheFirstWildcard)
     };
     for (auto [entry, prefix] : cases)
         EXPECT_EQ(platform::wildcard_prefix(entry, entry.find_first_of("*?")), prefix) << entry;
+}
+
+TEST(Platform, ConsoleWriteFailuresAreReported)
+{
+    const HANDLE file = CreateFileW(L"NUL", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    struct console_case {
+        const char* label;
+        std::string bytes;
+        int error;
+    };
+    const console_case cases[] = {
+        {"a handle that is no console", "abc", ERROR_INVALID_HANDLE},
+        {"a piece too long to convert", std::string(1025, 'x'), ERROR_INSUFFICIENT_BUFFER},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::send_to_console(file, c.bytes), c.error) << c.label;
+    CloseHandle(file);
 }
 
 // Opens and reads the whole file; the error number when that fails.

@@ -6,6 +6,11 @@
 #include <random>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+#include "temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,13 +37,21 @@ public:
     {
         path = fs::temp_directory_path() / ("crc24-out-" + std::to_string(std::random_device()()));
         SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+        // A new file only: another test's capture must never be taken over.
         handle =
-            CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
+            CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_NEW, 0, nullptr);
+        created = handle != INVALID_HANDLE_VALUE;
+        if (!created) {
+            const DWORD error = GetLastError();
+            ADD_FAILURE() << "no capture file " << utf8(path) << ": Win32 error " << error;
+        }
     }
     ~capture_file()
     {
         close();
-        fs::remove(path);
+        std::error_code ignored;
+        if (created)
+            fs::remove(path, ignored);
     }
     capture_file(const capture_file&) = delete;
     capture_file& operator=(const capture_file&) = delete;
@@ -48,6 +61,8 @@ public:
     std::string contents()
     {
         close();
+        if (!created)
+            return {};
         std::ifstream in(path, std::ios::binary);
         std::ostringstream all;
         all << in.rdbuf();
@@ -62,6 +77,7 @@ private:
         handle = INVALID_HANDLE_VALUE;
     }
     fs::path path;
+    bool created;
 };
 
 }  // namespace
@@ -90,6 +106,10 @@ run_result run_command_line(const std::string& command_line, const fs::path& cwd
         result.status = static_cast<int>(status);
         CloseHandle(child.hThread);
         CloseHandle(child.hProcess);
+    } else {
+        const int error = static_cast<int>(GetLastError());
+        ADD_FAILURE() << "crc24.exe could not be started in " << utf8(cwd) << ": "
+                      << platform::describe(error) << " (Win32 error " << error << ")";
     }
     CloseHandle(input);
     result.out = out.contents();

@@ -3,6 +3,7 @@
 
 #include "platform/wildcard_match.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -35,17 +36,24 @@ int open_for_reading(int directory, const char* name, int extra_flags)
     return fd;
 }
 
+// Leading, doubled and trailing slashes add no directory to a name.
+void skip_slashes(std::string_view& rest)
+{
+    rest.remove_prefix(std::min(rest.find_first_not_of('/'), rest.size()));
+}
+
 // The kernel refuses whole names of PATH_MAX bytes or more, though such a file can
 // exist: reach it one directory at a time instead.
 int open_long_name(const char* name)
 {
     std::string_view rest = name;
-    int directory = AT_FDCWD;
-    if (rest.front() == '/') {
-        directory = open_for_reading(AT_FDCWD, "/", O_DIRECTORY);
-        rest.remove_prefix(1);
-    }
+    int directory = rest.starts_with('/') ? open_for_reading(AT_FDCWD, "/", O_DIRECTORY) : AT_FDCWD;
+    if (directory == -1)
+        return -1;
     for (;;) {
+        skip_slashes(rest);
+        if (rest.empty())  // a trailing slash: the name is the directory already open
+            return directory;
         const auto slash = rest.find('/');
         const std::string component(rest.substr(0, slash));
         const int next = open_for_reading(directory, component.c_str(), slash == rest.npos ? 0 : O_DIRECTORY);
@@ -56,11 +64,7 @@ int open_long_name(const char* name)
         if (next < 0 || slash == rest.npos)
             return next;
         directory = next;
-        rest.remove_prefix(slash + 1);
-        while (!rest.empty() && rest.front() == '/')
-            rest.remove_prefix(1);
-        if (rest.empty())  // a trailing slash: the name must be a directory
-            return open_for_reading(directory, ".", O_DIRECTORY);
+        rest.remove_prefix(slash);
     }
 }
 

@@ -1,6 +1,8 @@
 // The platform layer on Windows: UTF-8 names and texts over the UTF-16 Win32 calls.
 #include "platform/platform.h"
 
+#include "platform/console_win32.h"
+#include "platform/send_all.h"
 #include "platform/wildcard_match.h"
 
 #include <algorithm>
@@ -99,14 +101,16 @@ int write_text(std::string_view text, Send send)
 
 int send_bytes(HANDLE file, std::string_view bytes)
 {
-    while (!bytes.empty()) {
+    const auto write_file = [file](std::string_view rest) {
         DWORD put = 0;
-        if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr))
-            return static_cast<int>(GetLastError());
-        bytes.remove_prefix(put);
-    }
-    return 0;
+        if (!WriteFile(file, rest.data(), static_cast<DWORD>(rest.size()), &put, nullptr))
+            return sent{0, static_cast<int>(GetLastError())};
+        return sent{put, 0};
+    };
+    return send_all(bytes, write_file, ERROR_WRITE_FAULT);
 }
+
+}  // namespace
 
 // A console shows UTF-16, so non-ASCII names appear as they are.
 int send_to_console(HANDLE console, std::string_view bytes)
@@ -114,17 +118,17 @@ int send_to_console(HANDLE console, std::string_view bytes)
     wchar_t wide[1024];  // a UTF-8 byte never gives more than one UTF-16 unit
     const int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), wide,
                                            static_cast<int>(std::size(wide)));
-    std::wstring_view rest(wide, static_cast<std::size_t>(length));
-    while (!rest.empty()) {
+    if (length == 0)
+        return static_cast<int>(GetLastError());
+    const auto write_console = [console](std::wstring_view rest) {
         DWORD put = 0;
         if (!WriteConsoleW(console, rest.data(), static_cast<DWORD>(rest.size()), &put, nullptr))
-            return static_cast<int>(GetLastError());
-        rest.remove_prefix(put);
-    }
-    return 0;
+            return sent{0, static_cast<int>(GetLastError())};
+        return sent{put, 0};
+    };
+    return send_all(std::wstring_view(wide, static_cast<std::size_t>(length)), write_console,
+                    ERROR_WRITE_FAULT);
 }
-
-}  // namespace
 
 int command_code(int system_error)
 {
