@@ -164,3 +164,34 @@ TEST(Threads, LinesOfASlowListComeBeforeItsNextName)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Threads, RefusedSettingChecksNothing)
+{
+    temp_dir dir;
+    dir.write("a", "abc");
+    struct setting_case {
+        const char* value;
+        std::string out, err;
+        int status;
+    };
+    const std::string refused = "crc24: CRC24_THREADS must be a whole number from 1 to 1024, not ";
+    const setting_case cases[] = {
+        {"0", "", refused + "'0'\n", 1},
+        {"4x", "", refused + "'4x'\n", 1},
+        {"", report({value_line("a", abc_value)}), progress, 0},  // empty counts as unset
+        {"1024", report({value_line("a", abc_value)}), progress, 0},
+    };
+    run_options in_dir;
+    in_dir.cwd = dir.path();
+    for (const auto& c : cases) {
+        const thread_setting setting(c.value);
+        const run_result r = run_crc24({"a"}, in_dir);
+        EXPECT_EQ(r.out, c.out) << "'" << c.value << "'";
+        EXPECT_EQ(r.err, c.err) << "'" << c.value << "'";
+        EXPECT_EQ(r.status, c.status) << "'" << c.value << "'";
+    }
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "driver/listfile.h"
 #include "driver/ordered_checks.h"
 #include "driver/progress.h"
+#include "driver/thread_setting.h"
 #include "notice.h"
 #include "platform/platform.h"
 
@@ -148,10 +149,12 @@ int check_list(const char* filelist_name, ordered_checks& checks)
 // setting is refused.
 std::optional<unsigned> thread_count()
 {
-    const char* const setting = std::getenv("CRC24_THREADS");
-    if (setting && *setting)
-        return static_cast<unsigned>(std::atoi(setting));
-    return std::min(platform::usable_cpus(), 8u);
+    const thread_setting setting = parse_thread_setting(std::getenv("CRC24_THREADS"));
+    if (!setting.error.empty()) {
+        put_err("crc24: " + setting.error + "\n");
+        return std::nullopt;
+    }
+    return setting.threads ? *setting.threads : default_threads(platform::usable_cpus());
 }
 
 int run(int argc, char** argv)
