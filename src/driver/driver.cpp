@@ -61,6 +61,13 @@ std::string usage_text(const char* program)
            program + " " + notice + "\n";
 }
 
+// Only --help has it: the usage text without arguments stays as it always was.
+constexpr char environment_text[] =
+    "\n"
+    "environment:\n"
+    "  CRC24_THREADS=N  check on N threads, 1 to 1024; by default one for each CPU\n"
+    "                   this process may use, at most 16; 1 reads one file at a time\n";
+
 std::string version_text(const char* program)
 {
     return std::string(program) + ": " + rcsrev + "\n" + notice + "\n";
@@ -166,7 +173,7 @@ int run(int argc, char** argv)
     }
     const std::string_view first = argv[1];
     if (first == "--help") {
-        put_out(usage_text(program));
+        put_out(usage_text(program) + environment_text);
         return 0;
     }
     if (first == "--version") {
