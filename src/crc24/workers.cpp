@@ -43,6 +43,20 @@ void worker_pool::post(std::function<void()> task)
         wake.notify_one();
 }
 
+void worker_pool::post_all(std::vector<std::function<void()>>& batch)
+{
+    bool any_asleep;
+    {
+        const std::lock_guard guard(lock);
+        for (auto& task : batch)
+            tasks.push_back(std::move(task));
+        any_asleep = sleeping > 0;
+    }
+    batch.clear();
+    if (any_asleep)
+        wake.notify_all();
+}
+
 void worker_pool::work()
 {
     std::unique_lock guard(lock);

@@ -20,6 +20,8 @@ public:
 
     // Queues a task for the next free thread, in the order posted.
     void post(std::function<void()> task);
+    // Queues every task and empties tasks, waking the sleeping threads once for all.
+    void post_all(std::vector<std::function<void()>>& batch);
     unsigned size() const { return static_cast<unsigned>(threads.size()); }
 
 private:

@@ -46,12 +46,22 @@ void ordered_checks::add(std::string name)
     window.push_back(std::make_unique<entry>(std::move(name)));
     entry& e = *window.back();
     if (workers && workers->size() > 0)
-        workers->post([this, &e] { check_ahead(e); });
+        pending.push_back([this, &e] { check_ahead(e); });
     else
         e.now = entry::state::on_its_turn;  // no worker will see it
+    // Waking a thread costs more than checking a small file: hand the checks over in
+    // batches of half a window, and whatever is left before this thread waits.
+    if (pending.size() >= window_limit / 2)
+        post_pending();
     hand_over_ready();
     while (window.size() >= window_limit)
         settle_front();
+}
+
+void ordered_checks::post_pending()
+{
+    if (!pending.empty())
+        workers->post_all(pending);
 }
 
 void ordered_checks::finish_all()
@@ -91,6 +101,7 @@ void ordered_checks::settle(entry& e, std::optional<file_result> result)
 
 void ordered_checks::settle_front()
 {
+    post_pending();
     entry& front = *window.front();
     if (wait_for(front) == entry::state::on_its_turn) {
         if (progress)

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "crc24/crc24.h"
 #include "crc24/workers.h"
@@ -69,6 +70,7 @@ private:
     };
 
     void settle_front();
+    void post_pending();
     entry::state wait_for(entry& front);
     void hand_over_ready();
     void settle(entry& e, std::optional<file_result> result);
@@ -83,5 +85,6 @@ private:
     std::mutex lock;                              // for waiting on settled
     std::condition_variable settled;              // the awaited entry's state changed
     std::atomic<const entry*> awaited = nullptr;  // what the calling thread waits for
+    std::vector<std::function<void()>> pending;   // checks not yet handed to the workers
     std::unique_ptr<worker_pool> workers;         // none with one thread; last, so it stops first
 };
