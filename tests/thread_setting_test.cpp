@@ -45,11 +45,11 @@ TEST(ThreadSetting, ValuesOfTheVariable)
     }
 }
 
-// One thread a CPU, so that two CPUs get two threads, but no more than help.
+// One thread a CPU from three CPUs on, but no more than help; below that, one thread.
 TEST(ThreadSetting, DefaultFollowsTheUsableCpusUpToTheCap)
 {
-    const std::pair<unsigned, unsigned> cases[] = {{0, 1},   {1, 1},   {2, 2},    {15, 15},
-                                                   {16, 16}, {64, 16}, {1024, 16}};
+    const std::pair<unsigned, unsigned> cases[] = {{0, 1},   {1, 1},   {2, 1},   {3, 3},
+                                                   {15, 15}, {16, 16}, {64, 16}, {1024, 16}};
     for (auto [cpus, threads] : cases)
         EXPECT_EQ(default_threads(cpus), threads) << cpus << " CPUs";
 }

@@ -66,7 +66,8 @@ constexpr char environment_text[] =
     "\n"
     "environment:\n"
     "  CRC24_THREADS=N  check on N threads, 1 to 1024; by default one for each CPU\n"
-    "                   this process may use, at most 16; 1 reads one file at a time\n";
+    "                   this process may use, at most 16, or 1 on two CPUs or fewer;\n"
+    "                   1 reads one file at a time\n";
 
 std::string version_text(const char* program)
 {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -20,7 +21,7 @@ std::optional<file_result> check_file(const char* name, read_progress* progress,
 }
 
 // Enough names ahead to keep every worker busy past a run of tiny files.
-constexpr std::size_t names_ahead_per_thread = 8;
+constexpr std::size_t names_ahead_per_thread = 32;
 
 }  // namespace
 
@@ -46,7 +47,7 @@ void ordered_checks::add(std::string name)
     window.push_back(std::make_unique<entry>(std::move(name)));
     entry& e = *window.back();
     if (workers && workers->size() > 0)
-        pending.push_back([this, &e] { check_ahead(e); });
+        pending.push_back(&e);
     else
         e.now = entry::state::on_its_turn;  // no worker will see it
     // Waking a thread costs more than checking a small file: hand the checks over in
@@ -58,10 +59,24 @@ void ordered_checks::add(std::string name)
         settle_front();
 }
 
+// The workers take the entries of a batch one by one from a shared count, so that a
+// batch costs each of them one turn at the pool's queue rather than one an entry.
 void ordered_checks::post_pending()
 {
-    if (!pending.empty())
-        workers->post_all(pending);
+    if (pending.empty())
+        return;
+    struct batch {
+        std::vector<entry*> entries;
+        std::atomic<std::size_t> taken{0};
+    };
+    const auto shared = std::make_shared<batch>();
+    shared->entries.swap(pending);
+    const std::size_t takers = std::min<std::size_t>(workers->size(), shared->entries.size());
+    std::vector<std::function<void()>> tasks(takers, [this, shared] {
+        for (std::size_t i; (i = shared->taken++) < shared->entries.size();)
+            check_ahead(*shared->entries[i]);
+    });
+    workers->post_all(tasks);
 }
 
 void ordered_checks::finish_all()
@@ -88,9 +103,10 @@ void ordered_checks::settle(entry& e, std::optional<file_result> result)
 {
     if (result)
         e.result = *result;
+    e.now.store(result ? entry::state::finished : entry::state::on_its_turn);
+    e.now.notify_one();  // a waiter with no indicator to draw
     // Both sides store first and load second, so one of them sees the other: either the
     // waiting thread finds the state changed, or this one finds it waiting.
-    e.now.store(result ? entry::state::finished : entry::state::on_its_turn);
     if (awaited.load() != &e)
         return;
     {
@@ -120,13 +136,14 @@ ordered_checks::entry::state ordered_checks::wait_for(entry& front)
     using namespace std::chrono_literals;
     if (front.now != entry::state::queued)
         return front.now;
-    if (progress)
-        progress->start();
+    if (!progress) {
+        front.now.wait(entry::state::queued);  // no lock: small files make this wait often
+        return front.now;
+    }
+    progress->start();
     std::unique_lock guard(lock);
     awaited.store(&front);
     while (!settled.wait_for(guard, 50ms, [&front] { return front.now != entry::state::queued; })) {
-        if (!progress)
-            continue;
         guard.unlock();  // the terminal is this thread's alone
         progress->advanced(front.read_so_far.done.load(std::memory_order_relaxed),
                            front.read_so_far.total.load(std::memory_order_relaxed));
@@ -135,8 +152,7 @@ ordered_checks::entry::state ordered_checks::wait_for(entry& front)
     awaited.store(nullptr);
     const entry::state now = front.now;
     guard.unlock();
-    if (progress)
-        progress->finish();
+    progress->finish();
     return now;
 }
 

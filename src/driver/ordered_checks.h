@@ -85,6 +85,6 @@ private:
     std::mutex lock;                              // for waiting on settled
     std::condition_variable settled;              // the awaited entry's state changed
     std::atomic<const entry*> awaited = nullptr;  // what the calling thread waits for
-    std::vector<std::function<void()>> pending;   // checks not yet handed to the workers
+    std::vector<entry*> pending;                  // not yet handed to the workers
     std::unique_ptr<worker_pool> workers;         // none with one thread; last, so it stops first
 };

@@ -32,5 +32,9 @@ thread_setting parse_thread_setting(const char* value)
 
 unsigned default_threads(unsigned usable_cpus)
 {
-    return std::clamp(usable_cpus, 1u, default_cap);
+    // On two CPUs the thread that writes the lines takes turns with the two readers:
+    // 20,000 small files took 1.3 times as long as on one thread.
+    if (usable_cpus <= 2)
+        return 1;
+    return std::min(usable_cpus, default_cap);
 }

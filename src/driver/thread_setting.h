@@ -15,5 +15,6 @@ struct thread_setting {
 thread_setting parse_thread_setting(const char* value);
 
 // The thread count when none is set, for a process that may run on usable_cpus CPUs:
-// one a CPU, up to the count past which more threads stop making reads faster.
+// one a CPU from three CPUs on, up to the count past which more threads stop making
+// reads faster; on fewer, one.
 unsigned default_threads(unsigned usable_cpus);
