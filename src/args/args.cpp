@@ -173,6 +173,31 @@ std::uint64_t sort_key(const std::string& text, std::size_t offset)
     return key;
 }
 
+struct sort_entry {
+    std::uint64_t key;
+    std::size_t from;  // where the string stands before the sort
+};
+
+// Puts the string that entries[i] names at place i, one cycle of the order at a time,
+// so that the strings need no second array.
+void reorder(std::string* group, std::vector<sort_entry>& entries)
+{
+    for (std::size_t start = 0; start < entries.size(); ++start) {
+        if (entries[start].from == start)
+            continue;
+        std::string held = std::move(group[start]);
+        std::size_t at = start;
+        while (entries[at].from != start) {
+            const std::size_t from = entries[at].from;
+            group[at] = std::move(group[from]);
+            entries[at].from = at;
+            at = from;
+        }
+        group[at] = std::move(held);
+        entries[at].from = at;
+    }
+}
+
 }  // namespace
 
 void argument_list::close_group()
@@ -187,28 +212,23 @@ void argument_list::close_group()
 // comparisons inside one compact array instead of reaching into every string.
 void argument_list::sort_group()
 {
-    struct entry {
-        std::uint64_t key;
-        std::string* text;
-    };
-    const auto group = strings.begin() + static_cast<std::ptrdiff_t>(group_start);
-    std::size_t prefix = group->size();
-    for (auto s = group + 1; s != strings.end(); ++s)
-        prefix = shared_length(*group, *s, prefix);
+    std::string* const group = strings.data() + group_start;
+    const std::size_t size = strings.size() - group_start;
+    std::size_t prefix = group[0].size();
+    for (std::size_t i = 1; i < size; ++i)
+        prefix = shared_length(group[0], group[i], prefix);
 
-    std::vector<entry> entries;
-    entries.reserve(strings.size() - group_start);
-    for (auto s = group; s != strings.end(); ++s)
-        entries.push_back({sort_key(*s, prefix), &*s});
-    std::stable_sort(entries.begin(), entries.end(), [prefix](const entry& a, const entry& b) {
-        return a.key != b.key ? a.key < b.key
-                              : a.text->compare(prefix, std::string::npos, *b.text, prefix) < 0;
-    });
-    std::vector<std::string> sorted;
-    sorted.reserve(entries.size());
-    for (const entry& e : entries)
-        sorted.push_back(std::move(*e.text));
-    std::move(sorted.begin(), sorted.end(), group);
+    std::vector<sort_entry> entries;
+    entries.reserve(size);
+    for (std::size_t i = 0; i < size; ++i)
+        entries.push_back({sort_key(group[i], prefix), i});
+    std::stable_sort(
+        entries.begin(), entries.end(), [group, prefix](const sort_entry& a, const sort_entry& b) {
+            return a.key != b.key
+                       ? a.key < b.key
+                       : group[a.from].compare(prefix, std::string::npos, group[b.from], prefix) < 0;
+        });
+    reorder(group, entries);
 }
 
 std::vector<std::string> argument_list::release()
