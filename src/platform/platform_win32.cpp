@@ -258,10 +258,11 @@ namespace {
 // upper-cased by the invariant table, as FindFirstFileExW folds them, not only ASCII.
 std::string folded(std::wstring_view text)
 {
-    std::wstring upper(text);
-    const int size = static_cast<int>(upper.size());
-    LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, upper.data(), size, upper.data(), size, nullptr,
-                  nullptr, 0);
+    std::wstring upper(text.size(), L'\0');
+    const int size = static_cast<int>(text.size());
+    if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.data(), size, upper.data(), size, nullptr,
+                      nullptr, 0) != size)
+        return narrow(text);  // empty, or the mapping failed: compared unfolded
     return narrow(upper);
 }
 
