@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -51,27 +50,18 @@ const file_tree& tree_of(std::size_t count)
     return *tree;
 }
 
-// The command keeps its arguments to the end, so freeing them is not part of the cost.
-void discard(const startup::arguments& args)
-{
-    for (int i = 0; i < args.argc; ++i)
-        std::free(args.argv[i]);
-    std::free(args.argv);
-}
-
 // The whole expansion of one pattern: directory search, joining, ordering, the vector.
 void BM_ExpandPattern(benchmark::State& state)
 {
     const auto count = static_cast<std::size_t>(state.range(0));
-    std::string pattern = (tree_of(count).root / "*.dat").string();
-    char program[] = "crc24";
-    char* const argv[] = {program, pattern.data(), nullptr};
+    const std::vector<startup::typed_argument> arguments = {{(tree_of(count).root / "*.dat").string(), true}};
     for (auto _ : state) {
-        const startup::arguments expanded = startup::_wildcard(2, argv);
+        auto expanded = startup::_wildcard(arguments);
+        // The command keeps its names to the end, so freeing them is not part of the cost.
         state.PauseTiming();
-        if (static_cast<std::size_t>(expanded.argc) != count + 1)
+        if (expanded.names.size() != count)
             state.SkipWithError("the pattern did not yield every file");
-        discard(expanded);
+        expanded = {};
         state.ResumeTiming();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
@@ -84,11 +74,11 @@ void BM_OrderGroup(benchmark::State& state)
     for (auto _ : state) {
         startup::argument_list list;
         for (const auto& name : names)
-            list._insertarg(startup::copy_of(name));
+            list._insertarg(name);
         list.close_group();
-        const startup::arguments ordered = list.release();
+        auto ordered = list.release();
         state.PauseTiming();
-        discard(ordered);
+        ordered = {};
         state.ResumeTiming();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * names.size()));

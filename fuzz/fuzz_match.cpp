@@ -30,25 +30,20 @@ std::string expression_for(std::string_view pattern)
 
 }  // namespace
 
-// Input: one byte whose low bits give the pattern's length and whose top bit asks for
-// case folding, then the pattern, then the name.
+// Input: one byte whose low bits give the pattern's length, then the pattern, then the name.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0 || size > 48)
         return 0;
-    const bool case_sensitive = (data[0] & 0x80) == 0;
     const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::string_view pattern = rest.substr(0, std::min<std::size_t>(data[0] & 0x0F, rest.size()));
     const std::string_view name = rest.substr(pattern.size());
     if (std::count(pattern.begin(), pattern.end(), '*') > 3)
         return 0;  // the backtracking reference would take too long, not the matcher
 
-    auto flags = std::regex::ECMAScript;
-    if (!case_sensitive)
-        flags |= std::regex::icase;
-    const std::regex reference(expression_for(pattern), flags);
+    const std::regex reference(expression_for(pattern));
     const std::string name_text(name);
-    if (platform::wildcard_match(pattern, name, case_sensitive) != std::regex_match(name_text, reference))
+    if (platform::wildcard_match(pattern, name) != std::regex_match(name_text, reference))
         std::abort();
     return 0;
 }

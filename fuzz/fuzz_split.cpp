@@ -59,20 +59,16 @@ std::vector<argument> split_by_rules(std::string_view line)
     return result;
 }
 
-// What the vector must hold when nothing on the way can match a file, or false when
-// an argument would search a directory whose contents this target does not control.
-bool expected_vector(const std::vector<argument>& split, std::vector<std::string>& expected)
+// The names to check when nothing on the way can match a file, or false when an
+// argument would search a directory whose contents this target does not control.
+bool expected_names(const std::vector<argument>& split, std::vector<std::string>& expected)
 {
     for (const auto& arg : split) {
-        const std::string entry = (arg.quoted ? "\x01" : "") + arg.text;
-        if (!entry.empty() && entry[0] == '\x01') {
-            expected.push_back(entry.substr(1));
-            continue;
-        }
-        const auto wildcard = entry.find_first_of("*?");
-        if (wildcard != std::string::npos && entry.rfind('/', wildcard) != std::string::npos)
+        const auto wildcard = arg.text.find_first_of("*?");
+        if (!arg.quoted && wildcard != std::string::npos &&
+            arg.text.rfind('/', wildcard) != std::string::npos)
             return false;
-        expected.push_back(entry);  // no match in the empty working directory
+        expected.push_back(arg.text);  // no match in the empty working directory
     }
     return true;
 }
@@ -99,20 +95,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string line(reinterpret_cast<const char*>(data) + 1, size - 1);
     line = line.substr(0, line.find('\0'));  // the platform hands over a C string
 
-    const startup::arguments args = startup::_setuparg(program.c_str(), line.c_str());
-    if (args.argc < 1 || args.argv[args.argc] != nullptr || args.argv[0] != program)
+    const startup::typed_command command = startup::_setuparg(program.c_str(), line.c_str());
+    const std::vector<argument> split = split_by_rules(line);
+    if (command.program != program || command.arguments.size() != split.size())
         std::abort();
+    for (std::size_t i = 0; i < split.size(); ++i)
+        if (command.arguments[i].text != split[i].text || command.arguments[i].expandable == split[i].quoted)
+            std::abort();
 
     std::vector<std::string> expected;
-    if (expected_vector(split_by_rules(line), expected)) {
-        if (static_cast<std::size_t>(args.argc) != expected.size() + 1)
-            std::abort();
-        for (std::size_t i = 0; i < expected.size(); ++i)
-            if (args.argv[i + 1] != expected[i])
-                std::abort();
-    }
-    for (int i = 0; i < args.argc; ++i)
-        std::free(args.argv[i]);
-    std::free(static_cast<void*>(args.argv));
+    if (expected_names(split, expected) && startup::_wildcard(command.arguments).names != expected)
+        std::abort();
     return 0;
 }

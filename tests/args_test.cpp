@@ -1,7 +1,6 @@
 #include "args/args.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -16,21 +15,12 @@ namespace {
 
 using strings = std::vector<std::string>;
 
-// The command keeps its vector until it exits; a test gives it back.
-void free_arguments(const startup::arguments& args)
+// What the command checks for a one-string command line.
+strings names_for(const std::string& program, const std::string& tail)
 {
-    for (int i = 0; i < args.argc; ++i)
-        std::free(args.argv[i]);
-    std::free(static_cast<void*>(args.argv));
-}
-
-// The strings of a prepared vector, which is then freed.
-strings texts(const startup::arguments& args)
-{
-    EXPECT_EQ(args.argv[args.argc], nullptr);
-    strings result(args.argv, args.argv + args.argc);
-    free_arguments(args);
-    return result;
+    const startup::typed_command command = startup::_setuparg(program.c_str(), tail.c_str());
+    EXPECT_EQ(command.program, program);
+    return startup::_wildcard(command.arguments).names;
 }
 
 // Runs in a scratch directory that holds a.txt and b.txt.
@@ -74,7 +64,7 @@ const split_case split_cases[] = {
     {"quote later in a pattern protects nothing", "p", "a\"*\".txt", {"a.txt"}},
     {"quote after a backslash protects nothing", "p", "\\\\\"?\".txt", {"\\?.txt"}},
     {"unquoted pattern expands in place", "p", "x *.txt y", {"x", "a.txt", "b.txt", "y"}},
-    {"leading 0x01 counts as quoted", "p", "\x01*.txt", {"*.txt"}},
+    {"a leading 0x01 is an ordinary byte", "p", "\x01*.txt \x01x", {"\x01*.txt", "\x01x"}},
     {"program name copied byte for byte", "\"my prog\\\" *.txt", "x", {"x"}},
     {"empty program name", "", "a \"b c\"", {"a", "b c"}},
 };
@@ -85,22 +75,28 @@ TEST_F(SetupArg, SplitsByTheQuotingRules)
 {
     for (const auto& c : split_cases) {
         SCOPED_TRACE(c.label);
-        strings expected = c.expected;
-        expected.insert(expected.begin(), c.program);
-        EXPECT_EQ(texts(startup::_setuparg(c.program.c_str(), c.tail.c_str())), expected);
+        EXPECT_EQ(names_for(c.program, c.tail), c.expected);
     }
 }
 
-// Inserts copies of the texts as one group and closes it.
-void insert_group(startup::argument_list& list, const strings& group,
-                  std::vector<const char*>* kept = nullptr)
+TEST(FromShell, EveryByteIsTakenAsItIs)
 {
-    for (const auto& text : group) {
-        char* const copy = startup::copy_of(text);
-        if (kept)
-            kept->push_back(copy);
-        list._insertarg(copy);
+    const char* const argv[] = {"prog", "\x01*.txt", "\"*\"", "", nullptr};
+    const startup::typed_command command = startup::from_shell(4, argv);
+    EXPECT_EQ(command.program, "prog");
+    ASSERT_EQ(command.arguments.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(command.arguments[i].text, argv[i + 1]);
+        EXPECT_TRUE(command.arguments[i].expandable) << i;
     }
+    EXPECT_EQ(startup::from_shell(0, argv + 4).program, "crc24");
+}
+
+// Inserts the texts as one group and closes it.
+void insert_group(startup::argument_list& list, const strings& group)
+{
+    for (const auto& text : group)
+        list._insertarg(text);
     list.close_group();
 }
 
@@ -110,11 +106,11 @@ TEST(InsertArg, GroupsKeepTheirOrderAndEachIsSortedByUnsignedBytes)
     insert_group(list, {"b.txt", "\xE9t\xE9", "a", "B.TXT", "", "a.txt", "ab"});
     insert_group(list, {"A"});
     insert_group(list, {"z", "x"});
-    EXPECT_EQ(texts(list.release()),
+    EXPECT_EQ(list.release(),
               (strings{"", "B.TXT", "a", "a.txt", "ab", "b.txt", "\xE9t\xE9", "A", "x", "z"}));
 }
 
-TEST(InsertArg, OrderIsAStableByteSortForEveryGroupSize)
+TEST(InsertArg, OrderIsAByteSortForEveryGroupSize)
 {
     std::mt19937 random(24);
     for (std::size_t size : {1, 2, 3, 4, 5, 7, 8, 9, 16, 31, 33, 100, 1000, 4097}) {
@@ -127,44 +123,11 @@ TEST(InsertArg, OrderIsAStableByteSortForEveryGroupSize)
             group.push_back(name);
         }
         startup::argument_list list;
-        std::vector<const char*> arrival;
-        insert_group(list, group, &arrival);
-        std::stable_sort(arrival.begin(), arrival.end(),
-                         [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
-        const startup::arguments sorted = list.release();
-        ASSERT_EQ(static_cast<std::size_t>(sorted.argc), size);
-        EXPECT_TRUE(std::equal(arrival.begin(), arrival.end(), sorted.argv)) << size << " strings";
-        free_arguments(sorted);
-    }
-}
-
-// Fails the allocation that comes after allocations_left more have succeeded.
-int allocations_left;
-void* countdown_allocation(std::size_t size)
-{
-    return allocations_left-- > 0 ? std::malloc(size) : nullptr;
-}
-
-using OutOfMemory = in_scratch_directory;
-
-TEST_F(OutOfMemory, EveryAllocationIsChecked)
-{
-    const char* const tail = "\"a b\" *.txt *.zzz c";
-    allocations_left = 1000;
-    startup::allocation = countdown_allocation;
-    EXPECT_EQ(texts(startup::_setuparg("p", tail)), (strings{"p", "a b", "a.txt", "b.txt", "*.zzz", "c"}));
-    startup::allocation = std::malloc;
-    const int needed = 1000 - allocations_left;
-
-    for (int succeeding = 0; succeeding < needed; ++succeeding) {
-        EXPECT_EXIT(
-            {
-                allocations_left = succeeding;
-                startup::allocation = countdown_allocation;
-                startup::_setuparg("p", tail);
-            },
-            ::testing::ExitedWithCode(8), "^crc24: out of memory\n$")
-            << "allocation " << succeeding + 1 << " of " << needed << " fails";
+        insert_group(list, group);
+        std::sort(group.begin(), group.end(), [](const std::string& a, const std::string& b) {
+            return std::strcmp(a.c_str(), b.c_str()) < 0;
+        });
+        EXPECT_EQ(list.release(), group) << size << " strings";
     }
 }
 

@@ -50,6 +50,11 @@ inline std::string report(const std::vector<std::string>& lines)
     return all + "\n";
 }
 
+// The whole contents of directories in which a bare `*` yields names that would choose
+// a mode if they were typed first, in byte order: each must be checked as a file.
+inline const std::vector<std::vector<std::string>> switch_like_names = {
+    {"-v", "a"}, {"--help", "b"}, {"--version"}, {"@list", "b", "list"}};
+
 // The names of the result lines, in order.
 inline std::vector<std::string> checked_names(const std::string& out)
 {

@@ -192,15 +192,17 @@ struct Wildcards : cli_fixture {
         for (const char* name : {"b.txt", "a.txt", "C.txt", "2.dat", "1.dat", "@x.lst"})
             dir.write(name, "abc");
         dir.write("x.lst", "a.txt\n");
-        for (const char* sub : {"sub", "odd", "odd/dir", "lit"})
+        for (const char* sub : {"sub", "odd", "odd/dir", "lit", "exists", "exists/d*"})
             fs::create_directory(dir.path() / sub);
-        for (const char* name : {"sub/s2.txt", "sub/s1.txt", "sub/.h.txt", "odd/file", "odd/.hidden", "lit/b",
-                                 "lit/[a]", "lit/ab", "lit/a", "lit/a\\b", "lit/a:1"})
+        for (const char* name :
+             {"sub/s2.txt", "sub/s1.txt", "sub/.h.txt", "odd/file", "odd/.hidden", "lit/b", "lit/[a]",
+              "lit/ab", "lit/a", "lit/a\\b", "lit/a:1", "exists/abc", "exists/a?c", "exists/dz", "exists/lx"})
             dir.write(name, "abc");
         fs::create_symlink("file", dir.path() / "odd/tofile");
         fs::create_symlink("dir", dir.path() / "odd/todir");
         fs::create_symlink("nowhere", dir.path() / "odd/dangling");
         fs::create_symlink("/dev/null", dir.path() / "odd/device");
+        fs::create_symlink("nowhere", dir.path() / "exists/l?");
     }
 };
 
@@ -216,7 +218,9 @@ TEST_F(Wildcards, PatternsAreReplacedInPlaceBySortedNames)
         {{"sub/*.txt"}, {"sub/s1.txt", "sub/s2.txt"}},
         {{"./sub/s?.*"}, {"./sub/s1.txt", "./sub/s2.txt"}},
         {{"odd/*"}, {"odd/file", "odd/tofile"}},
-        {{"odd/.*"}, {"odd/.*"}},
+        {{"odd/.*"}, {"odd/.hidden"}},
+        {{"sub/.*"}, {"sub/.h.txt"}},
+        {{"sub/?h.txt"}, {"sub/?h.txt"}},
         {{"lit/[a]*"}, {"lit/[a]"}},
         {{"lit/?"}, {"lit/a", "lit/b"}},
         {{"lit/a?"}, {"lit/ab"}},
@@ -225,7 +229,12 @@ TEST_F(Wildcards, PatternsAreReplacedInPlaceBySortedNames)
         {{"nodir/*.txt"}, {"nodir/*.txt"}},
         {{"*/s1.txt"}, {"*/s1.txt"}},
         {{"s?b/s1.txt"}, {"s?b/s1.txt"}},
-        {{"\x01*.txt"}, {"*.txt"}},
+        {{"\x01*.txt"}, {"\x01*.txt"}},
+        // A name that exists as it stands is that name: the shell may have expanded it already.
+        {{"exists/a?c", "exists/abc"}, {"exists/a?c", "exists/abc"}},
+        {{"exists/d*"}, {"exists/d*"}},
+        {{"exists/l?"}, {"exists/l?"}},
+        {{"exists/?bc"}, {"exists/abc"}},
     };
     for (const auto& [args, expected] : cases) {
         SCOPED_TRACE(args.front());
@@ -235,13 +244,29 @@ TEST_F(Wildcards, PatternsAreReplacedInPlaceBySortedNames)
     }
 }
 
-TEST_F(Wildcards, ListFilePatternSelectsTheListFileMode)
+TEST_F(Wildcards, ListFileArgumentIsNeverExpanded)
 {
     auto r = run({"@*.lst"});
-    EXPECT_EQ(r.out, report({value_line("a.txt", abc_value)}));
+    EXPECT_EQ(r.out, report({}));
+    EXPECT_EQ(r.err, progress + "crc24: cannot read list file '*.lst': No such file or directory\n");
+    EXPECT_EQ(r.status, 1);
+    dir.write("*.lst", "b.txt\n");
+    r = run({"@*.lst"});
+    EXPECT_EQ(r.out, report({value_line("b.txt", abc_value)}));
     EXPECT_EQ(r.status, 0);
-    r = run({"@*.zzz"});
-    EXPECT_EQ(r.err, progress + "crc24: cannot read list file '*.zzz': No such file or directory\n");
+}
+
+TEST_F(Wildcards, NamesThatAPatternYieldsAreNeverSwitches)
+{
+    for (const auto& files : switch_like_names) {
+        SCOPED_TRACE(files.front());
+        temp_dir only;
+        only.write_each(files, "abc");
+        const auto r = run_crc24({"*"}, {only.path(), stdout_target::capture, {}});
+        EXPECT_EQ(checked_names(r.out), files);
+        EXPECT_EQ(r.err, progress);
+        EXPECT_EQ(r.status, 0);
+    }
 }
 
 // Runs the binary with its data segment limited, as far too little memory.

@@ -54,7 +54,7 @@ TEST_F(Modes, UsageAndVersionTexts)
     };
     const mode_case cases[] = {
         {"crc24", "", usage, 1},
-        {"crc24 --help", usage, "", 0},
+        {"crc24 --help", help, "", 0},
         {"crc24 --version", version, "", 0},
         {"crc24 -v", "", version, 1},
         {"crc24 /v", "", version, 1},
@@ -247,6 +247,52 @@ TEST_F(Wildcards, PatternsAreReplacedInPlaceBySortedNames)
         EXPECT_EQ(checked_names(without_cr(r.out)), expected);
         EXPECT_EQ(r.err, crlf(progress));
     }
+}
+
+TEST_F(Wildcards, LettersFoldAsTheFileSystemFoldsThem)
+{
+    using names = std::vector<std::string>;
+    const std::string upper = "\xC3\x89t\xC3\xA9.txt";  // Été.txt
+    const std::string lower =
+        "\xC3\xA9"
+        "cole.txt";  // école.txt
+    for (const std::string& name : {upper, lower})
+        std::ofstream(dir.path() / fs::path(std::u8string(name.begin(), name.end())), std::ios::binary)
+            << "abc";
+    const std::pair<std::string, names> cases[] = {
+        {"\xC3\xA9*", {upper, lower}},
+        {"\xC3\x89*", {upper, lower}},
+        {"*\xC3\x89.TXT", {upper}},
+        {"\xC3\xA9T\xC3\x89.txt", {"\xC3\xA9T\xC3\x89.txt"}},  // no wildcard: not searched
+    };
+    for (const auto& [arguments, expected] : cases) {
+        SCOPED_TRACE(arguments);
+        EXPECT_EQ(checked_names(without_cr(run("crc24 " + arguments).out)), expected);
+    }
+}
+
+TEST_F(Wildcards, NamesThatAPatternYieldsAreNeverSwitches)
+{
+    for (const auto& files : switch_like_names) {
+        SCOPED_TRACE(files.front());
+        temp_dir only;
+        only.write_each(files, "abc");
+        const auto r = run_command_line("crc24 *", only.path());
+        EXPECT_EQ(checked_names(without_cr(r.out)), files);
+        EXPECT_EQ(r.err, crlf(progress));
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+TEST_F(Wildcards, ListFileArgumentIsNeverExpanded)
+{
+    dir.write("@x.lst", "a.txt\r\n");
+    dir.write("x.lst", "b.txt\r\n");
+    const auto r = run("crc24 @*.lst");
+    EXPECT_EQ(r.out, crlf(report({})));
+    EXPECT_EQ(r.err, crlf(progress + "crc24: cannot read list file '*.lst': " +
+                          platform::describe(ERROR_INVALID_NAME) + "\n"));
+    EXPECT_EQ(r.status, 1);
 }
 
 TEST_F(Wildcards, ExpandedNamesAreChecked)

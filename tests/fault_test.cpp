@@ -187,6 +187,18 @@ const std::uint64_t four_gib = std::uint64_t{1} << 32;
 // The shrinking file's size before and after its cut.
 const std::uint64_t before_cut = std::uint64_t{2} << 30, after_cut = 1 << 20;
 
+// The command with readdir failing after it has returned names names; the address
+// sanitizer, if any, then no longer comes first among the libraries, which is harmless here.
+scenario listing_fails_after(int names, std::vector<std::string> args)
+{
+    scenario s(std::move(args));
+    s.wrapper = {"/usr/bin/env", "LD_PRELOAD=" CRC24_READDIR_FAULT,
+                 "READDIR_FAULT_AFTER=" + std::to_string(names), "ASAN_OPTIONS=verify_asan_link_order=0"};
+    return s;
+}
+
+const std::vector<std::string> listed_files = {"sub/a.txt", "sub/b.txt", "sub/c.txt", "sub/d.txt"};
+
 const fault_row fault_rows[] = {
     {"missing file", [](const temp_dir&) { return scenario({"nope"}); },
      one_line_and_status(error_line("nope", 23), 1)},
@@ -218,6 +230,34 @@ const fault_row fault_rows[] = {
     {"file on the path used as a directory",
      [](const temp_dir& dir) { return scenario({abc_file(dir, "abc.txt") + "/x"}); },
      one_line_and_status(error_line("abc.txt/x", 23), 1)},
+    {"directory listing that breaks off part-way",
+     [](const temp_dir& dir) {
+         fs::create_directory(dir.path() / "sub");
+         for (const auto& name : listed_files)
+             dir.write(name, "abc");
+         return listing_fails_after(2, {"sub/*.txt", abc_file(dir, "abc.txt")});
+     },
+     [](const run_result& r) {
+         // Which two names came first is the file system's choice; they keep their order.
+         const auto names = checked_names(r.out);
+         ASSERT_EQ(names.size(), 3u) << r.out;
+         EXPECT_LT(names[0], names[1]);
+         for (const auto& name : {names[0], names[1]})
+             EXPECT_NE(std::find(listed_files.begin(), listed_files.end(), name), listed_files.end()) << name;
+         EXPECT_EQ(names[2], "abc.txt");
+         EXPECT_EQ(r.out.find("error"), std::string::npos) << r.out;
+         EXPECT_EQ(r.err, "crc24: cannot read directory 'sub/': Input/output error\n" + progress);
+         EXPECT_EQ(r.status, 1);
+     }},
+    {"directory listing that breaks off at once",
+     [](const temp_dir& dir) {
+         return listing_fails_after(0, {abc_file(dir, "abc.txt"), "*.txt"});
+     },
+     [](const run_result& r) {
+         EXPECT_EQ(checked_names(r.out), (std::vector<std::string>{"abc.txt", "*.txt"}));
+         EXPECT_EQ(r.err, "crc24: cannot read directory '.': Input/output error\n" + progress);
+         EXPECT_EQ(r.status, 1);
+     }},
     {"sparse file over 4 GiB",
      [](const temp_dir& dir) {
          const auto file = dir.path() / "sparse";
@@ -305,6 +345,8 @@ const fault_row fault_rows[] = {
      }},
     {"name holding a newline", [](const temp_dir& dir) { return scenario({abc_file(dir, "a\nb")}); },
      one_line_and_status(value_line("a\nb", abc_value), 0)},
+    {"name starting with byte 0x01", [](const temp_dir& dir) { return scenario({abc_file(dir, "\x01x")}); },
+     one_line_and_status(value_line("\x01x", abc_value), 0)},
     {"name holding a backslash", [](const temp_dir& dir) { return scenario({abc_file(dir, "a\\b")}); },
      one_line_and_status(value_line("a\\b", abc_value), 0)},
     {"name holding bytes 0x80 to 0xFF",

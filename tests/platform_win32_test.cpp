@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -278,6 +280,171 @@ TEST(Platform, UsableCpusFollowTheAffinityMask)
     const unsigned pinned = platform::usable_cpus();
     SetProcessAffinityMask(self, mask);
     EXPECT_EQ(pinned, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Points this program's import of one kernel32 function elsewhere while it lives, so
+// that a test can make the system report what it cannot be made to do on purpose.
+class import_patch {
+public:
+    template <typename Function>
+    import_patch(const char* name, Function* replacement, Function*& original) : slot(import_slot(name))
+    {
+        if (!slot)
+            return;
+        original = reinterpret_cast<Function*>(*slot);
+        saved = *slot;
+        put(reinterpret_cast<void*>(replacement));
+    }
+    ~import_patch()
+    {
+        if (slot)
+            put(saved);
+    }
+    import_patch(const import_patch&) = delete;
+    import_patch& operator=(const import_patch&) = delete;
+
+    bool active() const { return slot != nullptr; }
+
+private:
+    static void** import_slot(const char* name)
+    {
+        auto* const base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+        const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+            base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+        const auto& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        for (auto* dll = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+             dll->Name; ++dll) {
+            if (_stricmp(reinterpret_cast<const char*>(base + dll->Name), "kernel32.dll") != 0)
+                continue;
+            auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + dll->OriginalFirstThunk);
+            auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->FirstThunk);
+            for (; names->u1.AddressOfData; ++names, ++slots) {
+                if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
+                    continue;
+                const auto* by_name =
+                    reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+                if (std::strcmp(reinterpret_cast<const char*>(by_name->Name), name) == 0)
+                    return reinterpret_cast<void**>(&slots->u1.Function);
+            }
+        }
+        return nullptr;
+    }
+
+    void put(void* function)
+    {
+        DWORD protection;
+        VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &protection);
+        *slot = function;
+        VirtualProtect(slot, sizeof *slot, protection, &protection);
+    }
+
+    void** slot;
+    void* saved = nullptr;
+};
+
+using find_first = decltype(FindFirstFileExW);
+using find_next = decltype(FindNextFileW);
+find_first* real_find_first = nullptr;
+find_next* real_find_next = nullptr;
+
+std::vector<std::string> found_names(const std::string& entry, std::size_t prefix_length, int& error)
+{
+    std::vector<std::string> names;
+    error = platform::find_files(
+        entry, prefix_length,
+        [](void* context, const char* name) {
+            static_cast<std::vector<std::string>*>(context)->push_back(name);
+        },
+        &names);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct FindFiles : ::testing::Test {
+    temp_dir dir;
+    std::string prefix = utf8(dir.path()) + "\\";
+};
+
+// Lets this many more FindNextFileW calls through, then fails them with a device error.
+int next_calls_left;
+BOOL WINAPI failing_find_next(HANDLE search, LPWIN32_FIND_DATAW data)
+{
+    if (next_calls_left-- > 0)
+        return real_find_next(search, data);
+    SetLastError(ERROR_IO_DEVICE);
+    return FALSE;
+}
+
+TEST_F(FindFiles, SearchThatBreaksOffIsReportedWithTheNamesFoundSoFar)
+{
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+        dir.write(name, "abc");
+    int error = -1;
+    EXPECT_EQ(found_names(prefix + "*.txt", prefix.size(), error).size(), 4u);
+    EXPECT_EQ(error, 0) << "the end of a search is no failure";
+
+    next_calls_left = 1;
+    const import_patch patch("FindNextFileW", &failing_find_next, real_find_next);
+    ASSERT_TRUE(patch.active());
+    EXPECT_EQ(found_names(prefix + "*.txt", prefix.size(), error).size(), 2u);
+    EXPECT_EQ(error, ERROR_IO_DEVICE);
+}
+
+// Entries that wine cannot show, made from real ones: a reparse point on a file
+// ("link"), one on a directory that claims to be a file, as a file symbolic link to
+// a directory does ("dirlink"), and a dangling link that is added after the last entry.
+bool dangling_given = false;
+void as_windows_lists_links(WIN32_FIND_DATAW& data)
+{
+    const std::wstring name = data.cFileName;
+    if (name == L"link.txt")
+        data.dwFileAttributes = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE;
+    if (name == L"dirlink.txt")
+        data.dwFileAttributes = FILE_ATTRIBUTE_REPARSE_POINT;
+}
+
+HANDLE WINAPI find_first_with_links(LPCWSTR pattern, FINDEX_INFO_LEVELS level, LPVOID data,
+                                    FINDEX_SEARCH_OPS search, LPVOID filter, DWORD flags)
+{
+    const HANDLE handle = real_find_first(pattern, level, data, search, filter, flags);
+    if (handle != INVALID_HANDLE_VALUE)
+        as_windows_lists_links(*static_cast<WIN32_FIND_DATAW*>(data));
+    return handle;
+}
+
+BOOL WINAPI find_next_with_links(HANDLE search, LPWIN32_FIND_DATAW data)
+{
+    if (real_find_next(search, data)) {
+        as_windows_lists_links(*data);
+        return TRUE;
+    }
+    if (GetLastError() != ERROR_NO_MORE_FILES || dangling_given)
+        return FALSE;
+    dangling_given = true;
+    *data = {};
+    data->dwFileAttributes = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE;
+    wcscpy(data->cFileName, L"dangling.txt");
+    return TRUE;
+}
+
+TEST_F(FindFiles, ReparsePointsCountOnlyWhenTheyLeadToAFile)
+{
+    for (const char* name : {"plain.txt", "link.txt"})
+        dir.write(name, "abc");
+    fs::create_directory(dir.path() / "dirlink.txt");
+    dangling_given = false;
+    const import_patch first("FindFirstFileExW", &find_first_with_links, real_find_first);
+    const import_patch next("FindNextFileW", &find_next_with_links, real_find_next);
+    ASSERT_TRUE(first.active() && next.active());
+    int error = -1;
+    EXPECT_EQ(found_names(prefix + "*.txt", prefix.size(), error),
+              (std::vector<std::string>{"link.txt", "plain.txt"}));
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(dangling_given);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,12 @@ public:
         const auto file = root / name;
         std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return file;
+    }
+
+    void write_each(const std::vector<std::string>& names, std::string_view bytes) const
+    {
+        for (const auto& name : names)
+            write(name, bytes);
     }
 
 private:

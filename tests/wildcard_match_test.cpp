@@ -50,19 +50,7 @@ TEST(WildcardMatch, StarQuestionMarkAndLiteralBytes)
         {"\xE9*", "\xE9t\xE9", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(wildcard_match(c.pattern, c.name, true), c.matches) << c.pattern << " / " << c.name;
-}
-
-TEST(WildcardMatch, WithoutCaseOnlyAsciiLettersFold)
-{
-    const match_case cases[] = {
-        {"a.txt", "A.TXT", true}, {"*.TXT", "b.txt", true},
-        {"?", "Z", true},         {"\xC9", "\xE9", false},  // Latin-1 capital and small e acute
-        {"[", "{", false},  // 0x5B and 0x7B differ by the case bit but are no letters
-        {"@", "`", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(wildcard_match(c.pattern, c.name, false), c.matches) << c.pattern << " / " << c.name;
+        EXPECT_EQ(wildcard_match(c.pattern, c.name), c.matches) << c.pattern << " / " << c.name;
 }
 
 // Every string over alphabet up to max_length bytes.
@@ -85,7 +73,7 @@ TEST(WildcardMatch, AgreesWithARegularExpressionOnAllShortCases)
             expression += c == '*' ? ".*" : c == '?' ? "." : std::string(1, c);
         const std::regex reference(expression);
         for (const auto& name : names)
-            ASSERT_EQ(wildcard_match(pattern, name, true), std::regex_match(name, reference))
+            ASSERT_EQ(wildcard_match(pattern, name), std::regex_match(name, reference))
                 << pattern << " / " << name;
     }
 }

@@ -4,12 +4,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/platform.h"
 
 namespace startup {
-
-void* (*allocation)(std::size_t size) = std::malloc;
 
 void out_of_memory()
 {
@@ -17,57 +16,31 @@ void out_of_memory()
     std::_Exit(8);
 }
 
-void* allocate(std::size_t size)
-{
-    void* memory = allocation(size);
-    if (!memory)
-        out_of_memory();
-    return memory;
-}
-
-char* copy_of(std::string_view text)
-{
-    char* copy = static_cast<char*>(allocate(text.size() + 1));
-    std::memcpy(copy, text.data(), text.size());
-    copy[text.size()] = '\0';
-    return copy;
-}
-
 namespace {
 
-constexpr char quote_mark = '\x01';
-
-// Reads a command line by the quoting rules. Without storage it only measures what it
-// would write, so that the block for the vector can be allocated once and both passes
-// share one reading of the rules.
+// Reads a command line by the quoting rules.
 class splitter {
 public:
-    splitter() = default;
-    splitter(char** vector, char* text) : vector(vector), text(text) {}
-
-    void split(const char* line)
+    std::vector<typed_argument> split(const char* line)
     {
         for (const char* p = line; *p;) {
             if ((*p == ' ' || *p == '\t') && !in_quotes) {
-                close();
+                in_argument = false;
                 ++p;
             } else if (*p == '"') {
-                open(true);
+                open(false);
                 in_quotes = !in_quotes;
                 ++p;
             } else if (*p == '\\') {
-                open(false);
+                open(true);
                 p = backslashes(p);
             } else {
-                open(false);
+                open(true);
                 put(*p++);
             }
         }
-        close();  // an unterminated quote runs to the end of the line
+        return std::move(found);  // an unterminated quote runs to the end of the line
     }
-
-    int count = 0;          // arguments found
-    std::size_t bytes = 0;  // their bytes, quote marks and NULs included
 
 private:
     // Writes a run of backslashes and returns where reading goes on. Only a run that
@@ -87,103 +60,56 @@ private:
         return after + 1;
     }
 
-    void open(bool quoted)
+    // Only the first character of an argument decides whether it may be expanded.
+    void open(bool expandable)
     {
         if (in_argument)
             return;
         in_argument = true;
-        if (vector)
-            vector[count] = text + bytes;
-        ++count;
-        if (quoted)
-            put(quote_mark);
+        found.push_back({{}, expandable});
     }
 
-    void close()
-    {
-        if (!in_argument)
-            return;
-        in_argument = false;
-        put('\0');
-    }
+    void put(char c, std::size_t times = 1) { found.back().text.append(times, c); }
 
-    void put(char c, std::size_t times = 1)
-    {
-        if (text)
-            std::memset(text + bytes, c, times);
-        bytes += times;
-    }
-
-    char** vector = nullptr;
-    char* text = nullptr;
+    std::vector<typed_argument> found;
     bool in_argument = false;
     bool in_quotes = false;
 };
 
 }  // namespace
 
-arguments _setuparg(const char* program, const char* command_tail)
+typed_command _setuparg(const char* program, const char* command_tail)
 {
-    splitter measure;
-    measure.split(command_tail);
-
-    // One block: the pointers, then the strings, the program name first.
-    const std::size_t pointers = static_cast<std::size_t>(measure.count) + 2;
-    const std::size_t program_size = std::strlen(program) + 1;
-    void* const block = allocate(pointers * sizeof(char*) + program_size + measure.bytes);
-    char** const vector = static_cast<char**>(block);
-    char* const text = reinterpret_cast<char*>(vector + pointers);
-    vector[0] = static_cast<char*>(std::memcpy(text, program, program_size));
-    splitter fill(vector + 1, text + program_size);
-    fill.split(command_tail);
-    vector[pointers - 1] = nullptr;
-
-    const arguments expanded = _wildcard(measure.count + 1, vector);
-    std::free(block);
-    return expanded;
+    return {program, splitter().split(command_tail)};
 }
 
-arguments _wildcard(int argc, char* const* argv)
+typed_command from_shell(int argc, const char* const* argv)
+{
+    typed_command command{argc > 0 && argv[0] ? argv[0] : "crc24", {}};
+    for (int i = 1; i < argc; ++i)
+        command.arguments.push_back({argv[i], true});
+    return command;
+}
+
+expanded_arguments _wildcard(const std::vector<typed_argument>& arguments)
 {
     argument_list list;
-    for (int i = 0; i < argc; ++i) {
-        const char* entry = argv[i];
-        if (entry[0] == quote_mark)
-            list._insertarg(copy_of(entry + 1));
-        else if (const char* wildcard = std::strpbrk(entry, "*?"))
-            list._expandarg(entry, wildcard);
+    bool every_directory_listed = true;
+    for (const auto& [text, expandable] : arguments) {
+        // A name that exists as typed is that name, even where it holds a wildcard.
+        const std::size_t wildcard = text.find_first_of("*?");
+        if (expandable && wildcard != std::string::npos && !platform::is_existing_entry(text.c_str()))
+            every_directory_listed &= list._expandarg(text, wildcard);
         else
-            list._insertarg(copy_of(entry));
+            list._insertarg(text);
         list.close_group();
     }
-    return list.release();
+    return {list.release(), every_directory_listed};
 }
 
-argument_list::~argument_list()
+void argument_list::_insertarg(std::string text)
 {
-    for (std::size_t i = 0; i < count; ++i)
-        std::free(strings[i]);
-    std::free(strings);
-}
-
-void argument_list::_insertarg(char* string)
-{
-    make_room();
-    strings[count++] = string;
-}
-
-// Keeps room for one more pointer: a string, or the null entry that ends the vector.
-void argument_list::make_room()
-{
-    if (count < capacity)
-        return;
-    const std::size_t grown = capacity ? 2 * capacity : 16;
-    char** const larger = static_cast<char**>(allocate(grown * sizeof(char*)));
-    if (count)
-        std::memcpy(larger, strings, count * sizeof(char*));
-    std::free(strings);
-    strings = larger;
-    capacity = grown;
+    strings.push_back(std::move(text));
 }
 
 namespace {
@@ -196,59 +122,89 @@ struct expansion {
 void add_match(void* context, const char* name)
 {
     const auto& into = *static_cast<expansion*>(context);
-    const std::size_t name_size = std::strlen(name);
-    char* const joined = static_cast<char*>(allocate(into.prefix.size() + name_size + 1));
-    std::memcpy(joined, into.prefix.data(), into.prefix.size());
-    std::memcpy(joined + into.prefix.size(), name, name_size + 1);
-    into.list->_insertarg(joined);
+    std::string joined;
+    joined.reserve(into.prefix.size() + std::strlen(name));
+    into.list->_insertarg(joined.append(into.prefix).append(name));
+}
+
+void report_unlisted(std::string_view directory, int system_error)
+{
+    const std::string shown(directory.empty() ? "." : directory);
+    platform::write(platform::console::err, "crc24: cannot read directory '" + shown +
+                                                "': " + platform::describe(system_error) + "\n");
 }
 
 }  // namespace
 
-void argument_list::_expandarg(const char* entry, const char* first_wildcard)
+bool argument_list::_expandarg(const std::string& entry, std::size_t first_wildcard)
 {
-    const std::size_t before = count;
-    const auto wildcard_at = static_cast<std::size_t>(first_wildcard - entry);
-    if (const auto prefix = platform::wildcard_prefix(entry, wildcard_at)) {
-        expansion into{this, std::string_view(entry, *prefix)};
-        platform::find_files(entry, *prefix, add_match, &into);
+    const std::size_t before = strings.size();
+    bool listed = true;
+    if (const auto prefix = platform::wildcard_prefix(entry, first_wildcard)) {
+        expansion into{this, std::string_view(entry).substr(0, *prefix)};
+        if (const int error = platform::find_files(entry, *prefix, add_match, &into)) {
+            report_unlisted(into.prefix, error);
+            listed = false;
+        }
     }
-    if (count == before)
-        _insertarg(copy_of(entry));
+    if (strings.size() == before)
+        _insertarg(entry);
+    return listed;
 }
 
 namespace {
 
 // How many leading bytes text shares with first, at most limit.
-std::size_t shared_length(const char* first, const char* text, std::size_t limit)
+std::size_t shared_length(const std::string& first, const std::string& text, std::size_t limit)
 {
     std::size_t n = 0;
-    while (n < limit && first[n] == text[n])
+    while (n < limit && n < text.size() && first[n] == text[n])
         ++n;
     return n;
 }
 
 // Eight bytes from text + offset as one big-endian number, zeros past the end: two
 // keys that differ order their strings as a byte-wise comparison would.
-std::uint64_t sort_key(const char* text, std::size_t offset)
+std::uint64_t sort_key(const std::string& text, std::size_t offset)
 {
-    const char* p = text + offset;
     std::uint64_t key = 0;
-    for (int i = 0; i < 8; ++i) {
-        key <<= 8;
-        if (*p)
-            key |= static_cast<unsigned char>(*p++);
-    }
+    for (std::size_t i = offset; i < offset + 8; ++i)
+        key = key << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
     return key;
+}
+
+struct sort_entry {
+    std::uint64_t key;
+    std::size_t from;  // where the string stands before the sort
+};
+
+// Puts the string that entries[i] names at place i, one cycle of the order at a time,
+// so that the strings need no second array.
+void reorder(std::string* group, std::vector<sort_entry>& entries)
+{
+    for (std::size_t start = 0; start < entries.size(); ++start) {
+        if (entries[start].from == start)
+            continue;
+        std::string held = std::move(group[start]);
+        std::size_t at = start;
+        while (entries[at].from != start) {
+            const std::size_t from = entries[at].from;
+            group[at] = std::move(group[from]);
+            entries[at].from = at;
+            at = from;
+        }
+        group[at] = std::move(held);
+        entries[at].from = at;
+    }
 }
 
 }  // namespace
 
 void argument_list::close_group()
 {
-    if (count - group_start > 1)
+    if (strings.size() - group_start > 1)
         sort_group();
-    group_start = count;
+    group_start = strings.size();
 }
 
 // A stable sort, n log n comparisons where sorting each name in as it arrives would
@@ -256,35 +212,29 @@ void argument_list::close_group()
 // comparisons inside one compact array instead of reaching into every string.
 void argument_list::sort_group()
 {
-    struct entry {
-        std::uint64_t key;
-        char* text;
-    };
-    char** const group = strings + group_start;
-    const std::size_t size = count - group_start;
-    std::size_t prefix = std::strlen(group[0]);
+    std::string* const group = strings.data() + group_start;
+    const std::size_t size = strings.size() - group_start;
+    std::size_t prefix = group[0].size();
     for (std::size_t i = 1; i < size; ++i)
         prefix = shared_length(group[0], group[i], prefix);
 
-    entry* const entries = static_cast<entry*>(allocate(size * sizeof(entry)));
+    std::vector<sort_entry> entries;
+    entries.reserve(size);
     for (std::size_t i = 0; i < size; ++i)
-        entries[i] = {sort_key(group[i], prefix), group[i]};
-    std::stable_sort(entries, entries + size, [prefix](const entry& a, const entry& b) {
-        return a.key != b.key ? a.key < b.key : std::strcmp(a.text + prefix, b.text + prefix) < 0;
-    });
-    for (std::size_t i = 0; i < size; ++i)
-        group[i] = entries[i].text;
-    std::free(entries);
+        entries.push_back({sort_key(group[i], prefix), i});
+    std::stable_sort(
+        entries.begin(), entries.end(), [group, prefix](const sort_entry& a, const sort_entry& b) {
+            return a.key != b.key
+                       ? a.key < b.key
+                       : group[a.from].compare(prefix, std::string::npos, group[b.from], prefix) < 0;
+        });
+    reorder(group, entries);
 }
 
-arguments argument_list::release()
+std::vector<std::string> argument_list::release()
 {
-    make_room();
-    strings[count] = nullptr;
-    const arguments result{static_cast<int>(count), strings};
-    strings = nullptr;
-    count = capacity = group_start = 0;
-    return result;
+    group_start = 0;
+    return std::exchange(strings, {});
 }
 
 }  // namespace startup

@@ -165,14 +165,15 @@ std::optional<unsigned> thread_count()
     return setting.threads ? *setting.threads : default_threads(platform::usable_cpus());
 }
 
-int run(int argc, char** argv)
+// The mode comes from the first argument as typed: no name that a pattern yields is a switch.
+int run(const startup::typed_command& command)
 {
-    const char* program = argc > 0 && argv[0] ? argv[0] : "crc24";
-    if (argc < 2) {
+    const char* program = command.program.c_str();
+    if (command.arguments.empty()) {
         put_err(usage_text(program));
         return 1;
     }
-    const std::string_view first = argv[1];
+    const std::string& first = command.arguments.front().text;
     if (first == "--help") {
         put_out(usage_text(program) + environment_text);
         return 0;
@@ -189,6 +190,10 @@ int run(int argc, char** argv)
     const auto threads = thread_count();
     if (!threads)
         return 1;
+    // Patterns are expanded before anything is written; the rest of a list-file
+    // argument names the list file as it stands.
+    const bool list_mode = first.starts_with('@');
+    const auto expanded = list_mode ? startup::expanded_arguments{} : startup::_wildcard(command.arguments);
     put_err("please wait (larger files take longer)...\n");
     put_out(std::string("24 bit crc values calculated by ") + program + " " + rcsrev + "\n");
     result_lines lines;
@@ -198,11 +203,12 @@ int run(int argc, char** argv)
             *threads, progress,
             [&lines](const std::string& name, const file_result& result) { lines.check(name, result); },
             [&lines] { lines.flush(); });
-        if (first.substr(0, 1) == "@") {
-            rc = check_list(argv[1] + 1, checks);
+        if (list_mode) {
+            rc = check_list(first.c_str() + 1, checks);
         } else {
-            for (int i = 1; i < argc; ++i)
-                checks.add(argv[i]);
+            for (const std::string& name : expanded.names)
+                checks.add(name);
+            rc = expanded.every_directory_listed ? 0 : 1;
         }
     }
     put_out("\n");
@@ -218,36 +224,35 @@ private:
     platform::erase_on_interrupt interrupt{indicator_erase()};
 };
 
-int run_with_progress(int argc, char** argv)
+int run_with_progress(const startup::typed_command& command)
 {
     const auto terminal = platform::error_terminal_in_use();
     if (!terminal)
-        return run(argc, argv);
+        return run(command);
     error_terminal on_stderr;
     progress_meter meter(on_stderr, terminal->shows_output);
     progress = &meter;
-    const int rc = run(argc, argv);
+    const int rc = run(command);
     progress = nullptr;
     return rc;
 }
 
 // Where the platform hands the process one command-line string, that string is
-// split and expanded; otherwise the shell's vector is expanded.
-startup::arguments prepared_arguments(int argc, char** argv)
+// split; otherwise the shell's vector is taken as it is.
+startup::typed_command typed_arguments(int argc, char** argv)
 {
     if (const auto line = platform::command_line())
         return startup::_setuparg(line->program.c_str(), line->arguments.c_str());
-    return startup::_wildcard(argc, argv);
+    return startup::from_shell(argc, argv);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // First of all: from here on running out of memory ends with status 8, and the
-    // arguments are final before anything is written.
+    // First of all: from here on running out of memory ends with status 8.
     std::set_new_handler(startup::out_of_memory);
-    // Static: the vector lives as long as the process, and stays reachable to leak checkers.
-    static const startup::arguments prepared = prepared_arguments(argc, argv);
-    return run_with_progress(prepared.argc, prepared.argv);
+    // Static: the arguments live as long as the process, and stay reachable to leak checkers.
+    static const startup::typed_command typed = typed_arguments(argc, argv);
+    return run_with_progress(typed);
 }

@@ -104,7 +104,6 @@ void ordered_checks::settle(entry& e, std::optional<file_result> result)
     if (result)
         e.result = *result;
     e.now.store(result ? entry::state::finished : entry::state::on_its_turn);
-    e.now.notify_one();  // a waiter with no indicator to draw
     // Both sides store first and load second, so one of them sees the other: either the
     // waiting thread finds the state changed, or this one finds it waiting.
     if (awaited.load() != &e)
@@ -136,14 +135,16 @@ ordered_checks::entry::state ordered_checks::wait_for(entry& front)
     using namespace std::chrono_literals;
     if (front.now != entry::state::queued)
         return front.now;
+    const auto settled_now = [&front] { return front.now != entry::state::queued; };
+    std::unique_lock guard(lock);
+    awaited.store(&front);
     if (!progress) {
-        front.now.wait(entry::state::queued);  // no lock: small files make this wait often
+        settled.wait(guard, settled_now);
+        awaited.store(nullptr);
         return front.now;
     }
     progress->start();
-    std::unique_lock guard(lock);
-    awaited.store(&front);
-    while (!settled.wait_for(guard, 50ms, [&front] { return front.now != entry::state::queued; })) {
+    while (!settled.wait_for(guard, 50ms, settled_now)) {
         guard.unlock();  // the terminal is this thread's alone
         progress->advanced(front.read_so_far.done.load(std::memory_order_relaxed),
                            front.read_so_far.total.load(std::memory_order_relaxed));

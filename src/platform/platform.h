@@ -138,8 +138,13 @@ using found_file = void (*)(void* context, const char* name);
 
 // Calls found for each regular, non-hidden file that the wildcard entry names, in the
 // directory's own order; its first prefix_length bytes are the directory. A search
-// that cannot be made (missing directory, bad name) finds nothing.
-void find_files(std::string_view entry, std::size_t prefix_length, found_file found, void* context);
+// that cannot be made (missing directory, bad name) finds nothing. Returns 0, or the
+// platform's error number when the listing broke off after the names found so far.
+int find_files(std::string_view entry, std::size_t prefix_length, found_file found, void* context);
+
+// True when name, as it stands, is an existing directory entry, a dangling link or a
+// directory included. Always false where a name cannot hold '*' or '?'.
+bool is_existing_entry(const char* name);
 
 // The command line as the process received it in one string: the program name,
 // split off by the platform's rule, and the rest, the argument string.

@@ -487,23 +487,41 @@ bool is_regular_file(int directory, const dirent& found)
     return fstatat(directory, found.d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
 }
 
+// A name starting with '.' is hidden from a pattern, as in the shells, unless the
+// pattern itself starts with '.'.
+bool shown_to(std::string_view pattern, const char* name)
+{
+    return name[0] != '.' || pattern.starts_with('.');
+}
+
 }  // namespace
 
-void find_files(std::string_view entry, std::size_t prefix_length, found_file found, void* context)
+int find_files(std::string_view entry, std::size_t prefix_length, found_file found, void* context)
 {
     const std::string_view pattern = entry.substr(prefix_length);
     if (pattern.find('/') != std::string_view::npos)
-        return;  // wildcards in a directory part match no directory
+        return 0;  // wildcards in a directory part match no directory
     const std::string directory = prefix_length ? std::string(entry.substr(0, prefix_length)) : ".";
     DIR* const listing = opendir(directory.c_str());
     if (!listing)
-        return;
+        return 0;
+    // Only a changed errno tells the end of a listing from a failure.
+    errno = 0;
     while (const dirent* e = readdir(listing)) {
-        if (e->d_name[0] != '.' && wildcard_match(pattern, e->d_name, true) &&
+        if (shown_to(pattern, e->d_name) && wildcard_match(pattern, e->d_name) &&
             is_regular_file(dirfd(listing), *e))
             found(context, e->d_name);
+        errno = 0;
     }
+    const int error = errno;
     closedir(listing);
+    return error;
+}
+
+bool is_existing_entry(const char* name)
+{
+    struct stat status;
+    return lstat(name, &status) == 0;
 }
 
 std::optional<raw_command_line> command_line()

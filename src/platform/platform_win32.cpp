@@ -478,23 +478,67 @@ std::optional<std::size_t> wildcard_prefix(std::string_view entry, std::size_t f
     return separator + 1;
 }
 
-void find_files(std::string_view entry, std::size_t prefix_length, found_file found, void* context)
+namespace {
+
+// A name in the form in which the file system compares names: each UTF-16 unit
+// upper-cased by the invariant table, as FindFirstFileExW folds them, not only ASCII.
+std::string folded(std::wstring_view text)
+{
+    std::wstring upper(text.size(), L'\0');
+    const int size = static_cast<int>(text.size());
+    if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.data(), size, upper.data(), size, nullptr,
+                      nullptr, 0) != size)
+        return narrow(text);  // empty, or the mapping failed: compared unfolded
+    return narrow(upper);
+}
+
+// A reparse point, such as a symbolic link, counts only when it leads to an existing
+// file that is no directory: a dangling link would otherwise pass as a file.
+bool leads_to_file(const WIN32_FIND_DATAW& found, const std::string& path)
+{
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return true;
+    const HANDLE target = CreateFileW(long_path(widen(path)).c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (target == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool is_file =
+        GetFileInformationByHandle(target, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    CloseHandle(target);
+    return is_file;
+}
+
+}  // namespace
+
+int find_files(std::string_view entry, std::size_t prefix_length, found_file found, void* context)
 {
     // Windows also matches a pattern against 8.3 short names, so *.htm would find
     // page.html: only the long names that the pattern itself matches count.
-    const std::string_view pattern = entry.substr(prefix_length);
+    const std::string pattern = folded(widen(entry.substr(prefix_length)));
+    const std::string directory(entry.substr(0, prefix_length));
     constexpr DWORD skipped = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     WIN32_FIND_DATAW data;
     const HANDLE search = FindFirstFileExW(long_path(widen(entry)).c_str(), FindExInfoBasic, &data,
                                            FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE)
-        return;
+        return 0;
     do {
+        if (data.dwFileAttributes & skipped || !wildcard_match(pattern, folded(data.cFileName)))
+            continue;
         const std::string name = narrow(data.cFileName);
-        if (!(data.dwFileAttributes & skipped) && wildcard_match(pattern, name, false))
+        if (leads_to_file(data, directory + name))
             found(context, name.c_str());
     } while (FindNextFileW(search, &data));
+    const DWORD error = GetLastError();
     FindClose(search);
+    return error == ERROR_NO_MORE_FILES ? 0 : static_cast<int>(error);
+}
+
+bool is_existing_entry(const char*)
+{
+    return false;  // no name here holds '*' or '?', so every one of them is a pattern
 }
 
 std::optional<raw_command_line> command_line()

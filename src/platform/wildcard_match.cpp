@@ -2,21 +2,7 @@
 
 namespace platform {
 
-namespace {
-
-char ascii_lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool same_byte(char p, char n, bool case_sensitive)
-{
-    return case_sensitive ? p == n : ascii_lower(p) == ascii_lower(n);
-}
-
-}  // namespace
-
-bool wildcard_match(std::string_view pattern, std::string_view name, bool case_sensitive)
+bool wildcard_match(std::string_view pattern, std::string_view name)
 {
     // Greedy, backing up only to the latest '*': an earlier '*' can never need to
     // take more, so the cost stays at most pattern size times name size.
@@ -27,8 +13,7 @@ bool wildcard_match(std::string_view pattern, std::string_view name, bool case_s
         if (p < pattern.size() && pattern[p] == '*') {
             star = p++;
             star_name = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || same_byte(pattern[p], name[n], case_sensitive))) {
+        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
             ++p;
             ++n;
         } else if (star != none) {

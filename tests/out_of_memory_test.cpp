@@ -1,0 +1,132 @@
+// Argument preparation when an allocation fails. A program of its own, since it
+// replaces the global operator new.
+#include "args/args.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "temp_dir.h"
+
+namespace {
+
+// While armed, the allocation that comes after allocations_left more have succeeded fails.
+bool armed = false;
+long allocations_left = 0;
+
+void* allocate(std::size_t size)
+{
+    for (;;) {
+        const bool fails = armed && allocations_left-- <= 0;
+        if (void* memory = fails ? nullptr : std::malloc(size ? size : 1))
+            return memory;
+        const std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            throw std::bad_alloc();
+        handler();
+    }
+}
+
+void* allocate_or_null(std::size_t size) noexcept
+{
+    try {
+        return allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+// Every form goes through the countdown and through malloc and free, so that the
+// sanitizers see one matching pair of allocation functions.
+void* operator new(std::size_t size)
+{
+    return allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate_or_null(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate_or_null(size);
+}
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
+namespace {
+
+using strings = std::vector<std::string>;
+
+// Splits and expands tail as the command does, in a directory that holds a.txt and b.txt.
+struct OutOfMemory : ::testing::Test {
+    temp_dir dir;
+    std::filesystem::path before = std::filesystem::current_path();
+    const char* const tail = "\"a b\" *.txt *.zzz c";
+
+    void SetUp() override
+    {
+        dir.write("b.txt", "");
+        dir.write("a.txt", "");
+        std::filesystem::current_path(dir.path());
+    }
+    void TearDown() override { std::filesystem::current_path(before); }
+
+    strings prepare() const { return startup::_wildcard(startup::_setuparg("p", tail).arguments).names; }
+};
+
+TEST_F(OutOfMemory, EveryAllocationEndsTheProcessWithStatus8)
+{
+    allocations_left = 1000;
+    armed = true;
+    const strings names = prepare();
+    armed = false;
+    EXPECT_EQ(names, (strings{"a b", "a.txt", "b.txt", "*.zzz", "c"}));
+    const long needed = 1000 - allocations_left;
+    ASSERT_GT(needed, 0);
+
+    for (long succeeding = 0; succeeding < needed; ++succeeding) {
+        EXPECT_EXIT(
+            {
+                std::set_new_handler(startup::out_of_memory);
+                allocations_left = succeeding;
+                armed = true;
+                prepare();
+            },
+            ::testing::ExitedWithCode(8), "^crc24: out of memory\n$")
+            << "allocation " << succeeding + 1 << " of " << needed << " fails";
+    }
+}
+
+}  // namespace
