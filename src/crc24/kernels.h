@@ -17,10 +17,12 @@ constexpr crcword generator = 0x864CFB;  // x^24 implicit
 constexpr std::size_t read_block = std::size_t{256} * 1024;
 
 // A file that still has this much to give after its first block is read by several
-// threads at once; below it, sharing the work costs more than it saves.
-constexpr std::uint64_t split_threshold = std::uint64_t{16} << 20;
+// threads at once. Measured on a cached file: 8 threads read 8 MiB in 0.5 of one
+// thread's time, 4 MiB in 0.85, and at 2 MiB and below they lose.
+constexpr std::uint64_t split_threshold = std::uint64_t{8} << 20;
 // Each thread takes the next chunk in file order, so the readers stay close together.
-constexpr std::uint64_t split_chunk = std::uint64_t{1} << 20;
+// One block a chunk: larger chunks were no faster and would need larger buffers.
+constexpr std::uint64_t split_chunk = read_block;
 
 // Each kernel has the contract of crc24_block.
 using kernel_function = crcword (*)(crcword accum, const byte* data, std::size_t len);
