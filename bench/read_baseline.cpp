@@ -2,35 +2,15 @@
 // the same blocks through the same platform calls, and touches every byte,
 // but computes nothing. Prints one word so that the touching cannot be left out.
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "crc24/kernels.h"
 #include "platform/platform.h"
+#include "touch.h"
 
 namespace {
 
 alignas(64) byte buffer[crc24_kernels::read_block];
-
-// Eight independent words per 64 bytes, so that loads, not a chain of
-// exclusive-ors, set the pace.
-std::uint64_t touch(const byte* p, std::size_t n)
-{
-    std::uint64_t words[8] = {};
-    std::size_t i = 0;
-    for (; i + sizeof words <= n; i += sizeof words)
-        for (int k = 0; k < 8; ++k) {
-            std::uint64_t word;
-            std::memcpy(&word, p + i + 8 * k, 8);
-            words[k] ^= word;
-        }
-    std::uint64_t all = 0;
-    for (std::uint64_t w : words)
-        all ^= w;
-    for (; i < n; ++i)
-        all ^= p[i];
-    return all;
-}
 
 bool read_whole(const char* name, std::uint64_t& all)
 {

@@ -1,10 +1,14 @@
 #!/bin/sh
-# Times crc24 beside the read-only baseline and other checksum tools, on a
-# 1 GiB file in the page cache and on 20,000 files of 1 to 4 KB (stdout to a
-# file), and prints a table of medians and ratios. Ratios of commands run
-# side by side are what carry over to another machine; the times do not.
+# Times crc24 beside the read baselines and other checksum tools, on a 1 GiB
+# file in the page cache and on 20,000 files of 1 to 4 KB (stdout to a file),
+# then a 4 GiB file out of the cache, on two CPUs, and the peak memory, and
+# prints a table of medians and ratios and one of the targets they meet.
+# Ratios of commands run side by side are what carry over to another machine;
+# the times do not.
 #
 # Usage: bench/run.sh [BUILD_DIR]   (default build-bench; configured and built here)
+# The data goes into a folder under $TMPDIR (default /tmp), so that is the disk
+# whose cold reads are timed.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build-bench"}
@@ -14,6 +18,8 @@ command -v hyperfine >/dev/null 2>&1 || need="$need hyperfine"
 command -v xxhsum >/dev/null 2>&1 || need="$need xxhash"
 command -v b3sum >/dev/null 2>&1 || need="$need b3sum"
 command -v perl >/dev/null 2>&1 || need="$need perl"
+command -v taskset >/dev/null 2>&1 || need="$need util-linux"
+[ -x /usr/bin/time ] || need="$need time"
 if [ -n "$need" ]; then
     apt-get update
     # shellcheck disable=SC2086
@@ -22,6 +28,12 @@ fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCRC24_BENCH=ON >/dev/null
 cmake --build "$build" --parallel >/dev/null
+crc24="$build/crc24"
+# The parallel floor gets as many threads as the command's default: the CPUs
+# this process may use, up to 16.
+threads=$(nproc)
+[ "$threads" -le 16 ] || threads=16
+parallel="read_parallel $threads"
 
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
@@ -29,6 +41,7 @@ trap 'exit 1' INT TERM
 
 echo "making the data in $data ..." >&2
 head -c 1073741824 /dev/urandom >"$data/big"
+cat "$data/big" "$data/big" "$data/big" "$data/big" >"$data/cold"
 mkdir "$data/small"
 # Four-character names keep the 20,000 of them within one argument's size limit.
 perl -e 'open(my $r, "<", "/dev/urandom") or die; read($r, my $pool, 8192);
@@ -37,6 +50,7 @@ perl -e 'open(my $r, "<", "/dev/urandom") or die; read($r, my $pool, 8192);
              open(my $f, ">", sprintf("%s/%04x", $ARGV[0], $i)) or die;
              print $f substr($pool, int(rand(4096)), 1024 + int(rand(3073)));
          }' "$data/small"
+(cd "$data/small" && for _ in 1 2 3 4 5; do ls; done) >"$data/names"  # 100,000 names
 sync  # no write-back of the new data while the commands are timed
 
 # time_set NAME DATA...: every command over the same data, in rounds, so that
@@ -47,12 +61,22 @@ time_set() {
     shift
     for round in $(seq "$rounds"); do
         hyperfine -N --warmup 1 --runs 5 --output="$data/stdout" --export-csv "$data/$name.$round.csv" \
-            -n crc24 "$build/crc24 $*" \
+            -n crc24 "$crc24 $*" \
+            -n "crc24 CRC24_THREADS=1" "env CRC24_THREADS=1 $crc24 $*" \
+            -n "crc24 CRC24_THREADS=8" "env CRC24_THREADS=8 $crc24 $*" \
+            -n "crc24 on CPUs 0-1" "taskset -c 0,1 $crc24 $*" \
+            -n "crc24 CRC24_THREADS=1 on CPUs 0-1" "taskset -c 0,1 env CRC24_THREADS=1 $crc24 $*" \
             -n read_baseline "$build/bench/read_baseline $*" \
             -n cksum "cksum $*" \
             -n "xxhsum -H3" "xxhsum -H3 $*" \
+            -n b3sum "b3sum $*" \
             -n "b3sum --num-threads 1" "b3sum --num-threads 1 $*" \
             -n md5sum "md5sum $*" >&2
+        # It splits each file, which is no floor for small ones: their threads wait on each other.
+        if [ "$name" = big ]; then
+            hyperfine -N --warmup 1 --runs 5 --output="$data/stdout" --export-csv "$data/$name.split.$round.csv" \
+                -n "$parallel" "$build/bench/read_parallel $threads 256 $*" >&2
+        fi
     done
 }
 
@@ -60,20 +84,86 @@ time_set big "$data/big"
 cd "$data/small"
 # shellcheck disable=SC2046
 time_set small $(ls)
+cd "$data"
 
-# Each cell: the median over the rounds of each round's median.
+# Each "set,command,seconds": the median over the rounds of each round's median.
 for name in big small; do
     cat "$data/$name".*.csv | awk -F, -v set="$name" '$1 != "command" { print set "," $1 "," $4 }'
 done | sort -t, -k1,1 -k2,2 -k3,3g | awk -F, -v rounds="$rounds" '
-    { key = $1 SUBSEP $2; seen[key]++; if (seen[key] == int((rounds + 1) / 2)) median[key] = $3 }
+    { key = $1 "," $2; seen[key]++; if (seen[key] == int((rounds + 1) / 2)) print key "," $3 }' >"$data/medians"
+
+# Out of the cache, in pairs of the default and one thread, each pair in
+# turn order, since cold reads swing by a third from run to run.
+evict() { dd if="$1" iflag=nocache count=0 status=none; }  # posix_fadvise(POSIX_FADV_DONTNEED)
+cold_run() {
+    evict "$data/cold"
+    start=$(date +%s%N)
+    "$@" "$data/cold" >/dev/null
+    echo $(($(date +%s%N) - start))
+}
+pairs=15
+echo "timing $pairs pairs of cold reads ..." >&2
+for pair in $(seq "$pairs"); do
+    if [ $((pair % 2)) = 1 ]; then
+        default=$(cold_run "$crc24")
+        one=$(cold_run env CRC24_THREADS=1 "$crc24")
+    else
+        one=$(cold_run env CRC24_THREADS=1 "$crc24")
+        default=$(cold_run "$crc24")
+    fi
+    echo "$default $one"
+done | awk '{ print $1 / $2 }' | sort -g | awk -v pairs="$pairs" '
+    NR == int((pairs + 1) / 2) { print "cold,ratio," $1 }' >>"$data/medians"
+
+# peak_rss LABEL COMMAND...: the most memory the command held at once, in KiB.
+peak_rss() {
+    label=$1
+    shift
+    /usr/bin/time -o "$data/rss" -f %M "$@" >/dev/null
+    echo "rss,$label,$(cat "$data/rss")" >>"$data/medians"
+}
+peak_rss big "$crc24" "$data/big"
+(cd "$data/small" && peak_rss names "$crc24" "@$data/names")
+
+awk -F, -v parallel="$parallel" '
+    { value[$1, $2] = $3 }
     function cell(s, c) {
-        return sprintf("%.1f ms | %.2f | %.2f", median[s, c] * 1000,
-                       median[s, c] / median[s, "read_baseline"], median[s, c] / median[s, "cksum"])
+        if (!((s, c) in value))
+            return "– | – | –"
+        return sprintf("%.1f ms | %.2f | %.2f", value[s, c] * 1000,
+                       value[s, c] / value[s, "read_baseline"], value[s, c] / value[s, "cksum"])
+    }
+    function target(label, measured, limit, unit) {
+        printf "| %s | %.2f%s | %.2f%s | %s |\n", label, measured, unit, limit, unit,
+               measured <= limit ? "yes" : "no"
     }
     END {
-        n = split("crc24,read_baseline,cksum,xxhsum -H3,b3sum --num-threads 1,md5sum", order, ",")
+        n = split("crc24,crc24 CRC24_THREADS=1,crc24 CRC24_THREADS=8,crc24 on CPUs 0-1," \
+                  "crc24 CRC24_THREADS=1 on CPUs 0-1,read_baseline," parallel ",cksum,xxhsum -H3,b3sum," \
+                  "b3sum --num-threads 1,md5sum", order, ",")
         print "| command | 1 GiB file: median | / read_baseline | / cksum | 20,000 small files: median | / read_baseline | / cksum |"
         print "|---|---|---|---|---|---|---|"
         for (i = 1; i <= n; i++)
             printf "| `%s` | %s | %s |\n", order[i], cell("big", order[i]), cell("small", order[i])
-    }'
+        print ""
+        print "| target | measured | at most | met |"
+        print "|---|---|---|---|"
+        target("P1: 1 GiB cached, `crc24` / `b3sum` (aim 0.40)", value["big", "crc24"] / value["big", "b3sum"], 0.50, "")
+        target("P1: 1 GiB cached, `crc24` / `read_baseline`",
+               value["big", "crc24"] / value["big", "read_baseline"], 0.30, "")
+        printf "| P1: 1 GiB cached, `crc24` / `%s` | %.2f | | |\n", parallel,
+               value["big", "crc24"] / value["big", parallel]
+        target("P2: 20,000 small files, `crc24` / `cksum`", value["small", "crc24"] / value["small", "cksum"], 0.40, "")
+        target("P2: 20,000 small files, `crc24` / `CRC24_THREADS=1`",
+               value["small", "crc24"] / value["small", "crc24 CRC24_THREADS=1"], 0.50, "")
+        target("P3: 4 GiB out of the cache, `crc24` / `CRC24_THREADS=1`, median of the pairs",
+               value["cold", "ratio"], 1.05, "")
+        target("P4: CPUs 0-1, 1 GiB cached, `crc24` / `CRC24_THREADS=1`",
+               value["big", "crc24 on CPUs 0-1"] / value["big", "crc24 CRC24_THREADS=1 on CPUs 0-1"], 1.00, "")
+        target("P4: CPUs 0-1, 20,000 small files, `crc24` / `CRC24_THREADS=1`",
+               value["small", "crc24 on CPUs 0-1"] / value["small", "crc24 CRC24_THREADS=1 on CPUs 0-1"], 1.00, "")
+        target("P5: peak RSS, 1 GiB file", value["rss", "big"] / 1024, 16, " MiB")
+        target("P5: peak RSS, a list of 100,000 names", value["rss", "names"] / 1024, 16, " MiB")
+        target("P6: `CRC24_THREADS=1` / `read_baseline`, 1 GiB cached",
+               value["big", "crc24 CRC24_THREADS=1"] / value["big", "read_baseline"], 1.25, "")
+    }' "$data/medians"

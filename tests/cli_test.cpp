@@ -34,7 +34,7 @@ using Modes = cli_fixture;
 TEST_F(Modes, UsageAndVersionTexts)
 {
     const mode_case cases[] = {
-        {{}, "", usage, 1},       {{"--help"}, usage, "", 0},     {{"--version"}, version, "", 0},
+        {{}, "", usage, 1},       {{"--help"}, help, "", 0},      {{"--version"}, version, "", 0},
         {{"-v"}, "", version, 1}, {{"-verbose"}, "", version, 1}, {{"-version", "abc.txt"}, "", version, 1},
     };
     dir.write("abc.txt", "abc");
@@ -278,11 +278,11 @@ run_result run_short_of_memory(const temp_dir& dir, const std::vector<std::strin
 // Why a child under a tight memory limit cannot show anything here, or null.
 const char* memory_limit_unusable()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    return "the address sanitizer reserves far more memory than the limit allows";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return "the sanitizer reserves far more memory than the limit allows";
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return "the address sanitizer reserves far more memory than the limit allows";
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    return "the sanitizer reserves far more memory than the limit allows";
 #endif
 #endif
     if (access("/usr/bin/prlimit", X_OK) != 0)

@@ -25,36 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Register arithmetic modulo the generator, to know the value of gigabytes of zeros without reading them.
-crcword times_x(crcword r)
-{
-    r <<= 1;
-    return r & 0x1000000 ? (r ^ 0x1000000 ^ poly) : r;
-}
-
-crcword mulmod(crcword a, crcword b)
-{
-    crcword r = 0;
-    for (int bit = 23; bit >= 0; --bit) {
-        r = times_x(r);
-        if ((b >> bit) & 1)
-            r ^= a;
-    }
-    return r;
-}
-
-// The register after n zero bytes: r times x^(8n).
-crcword after_zeros(crcword r, std::uint64_t n)
-{
-    crcword power = 1, base = 2;
-    for (std::uint64_t e = 8 * n; e; e >>= 1) {
-        if (e & 1)
-            power = mulmod(power, base);
-        base = mulmod(base, base);
-    }
-    return mulmod(r, power);
-}
-
 constexpr int slow_pieces = 20;
 constexpr std::size_t slow_piece = 4096;
 

@@ -52,6 +52,156 @@ TEST(Platform, GrowingFileIsReadToItsEnd)
 
 }  // namespace
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A FIFO that opens for reading at once: the test holds its other end.
+struct open_fifo {
+    explicit open_fifo(const fs::path& name) : path(name)
+    {
+        EXPECT_EQ(::mkfifo(name.c_str(), 0600), 0);
+        writer = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+    }
+    ~open_fifo() { ::close(writer); }
+    fs::path path;
+    int writer;
+};
+
+// Kernel-made files that only some systems have: their rows are left out elsewhere.
+const char* const made_up_files[] = {
+    "/proc/self/status",                            // size 0, yet reading gives text
+    "/sys/kernel/mm/transparent_hugepage/enabled",  // size 4096 whatever it holds
+    "/sys/fs/cgroup/unified/cgroup.procs",
+    "/sys/fs/cgroup/cgroup.procs",
+    "/sys/kernel/debug/sched/features",
+};
+
+TEST(Platform, RegularSizeOnlyForFilesWhoseSizeIsTheirContent)
+{
+    temp_dir dir;
+    const open_fifo fifo(dir.path() / "fifo");
+    struct size_case {
+        std::string name;
+        std::optional<std::uint64_t> size;
+    };
+    std::vector<size_case> cases = {
+        {dir.write("empty", "").string(), 0}, {dir.write("some", std::string(5000, 's')).string(), 5000},
+        {fifo.path.string(), std::nullopt},   {"/dev/null", std::nullopt},
+        {"/dev/zero", std::nullopt},
+    };
+    for (const char* name : made_up_files)
+        if (::access(name, R_OK) == 0)
+            cases.push_back({name, std::nullopt});
+    for (const auto& c : cases) {
+        platform::input_file input;
+        ASSERT_TRUE(input.open(c.name.c_str())) << c.name;
+        EXPECT_EQ(input.regular_size(), c.size) << c.name;
+    }
+}
+
+TEST(Platform, FactsAheadOfTheTurnOnlyForRegularFiles)
+{
+    temp_dir dir;
+    const open_fifo fifo(dir.path() / "fifo");
+    const auto file = dir.write("file", std::string(3000, 'f'));
+    fs::create_symlink(file, dir.path() / "link");
+    fs::create_symlink(dir.path() / "gone", dir.path() / "dangling");
+    fs::create_directory(dir.path() / "sub");
+    struct facts_case {
+        std::string name;
+        std::optional<std::uint64_t> size;
+    };
+    std::vector<facts_case> cases = {
+        {file.string(), 3000},
+        {(dir.path() / "link").string(), 3000},  // the target's size, not the link's
+        {dir.write("empty", "").string(), 0},
+        {(dir.path() / "dangling").string(), std::nullopt},
+        {(dir.path() / "missing").string(), std::nullopt},
+        {(dir.path() / "sub").string(), std::nullopt},
+        {fifo.path.string(), std::nullopt},
+        {"/dev/null", std::nullopt},
+        {"/dev/stdin", std::nullopt},
+    };
+    for (const char* name : made_up_files)
+        if (::access(name, F_OK) == 0)
+            cases.push_back({name, std::nullopt});
+    for (const auto& c : cases) {
+        const auto facts = platform::regular_file_facts(c.name.c_str());
+        EXPECT_EQ(facts.has_value(), c.size.has_value()) << c.name;
+        if (facts && c.size) {
+            EXPECT_EQ(facts->size, *c.size) << c.name;
+        }
+    }
+}
+
+// Files in RAM have no disk to seek.
+TEST(Platform, FilesInMemoryAreNotOnARotationalDisk)
+{
+    if (::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/shm";
+    const fs::path file = "/dev/shm/crc24-test-" + std::to_string(::getpid());
+    std::ofstream(file) << "x";
+    const auto facts = platform::regular_file_facts(file.c_str());
+    fs::remove(file);
+    ASSERT_TRUE(facts);
+    EXPECT_FALSE(facts->rotational);
+}
+
+TEST(Platform, ReadAtOnAPipeFails)
+{
+    temp_dir dir;
+    const open_fifo fifo(dir.path() / "fifo");
+    platform::input_file input;
+    ASSERT_TRUE(input.open(fifo.path.c_str()));
+    char buffer[16];
+    EXPECT_EQ(input.read_at(buffer, sizeof buffer, 0), -1);
+    EXPECT_EQ(input.system_error(), ESPIPE);
+}
+
+// The CPUs of the current thread's affinity mask, in order.
+std::vector<int> allowed_cpus()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    sched_getaffinity(0, sizeof set, &set);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &set))
+            cpus.push_back(cpu);
+    return cpus;
+}
+
+// Pinned to fewer CPUs than the machine has, the count follows the mask.
+TEST(Platform, UsableCpusFollowTheAffinityMask)
+{
+    const std::vector<int> cpus = allowed_cpus();
+    ASSERT_FALSE(cpus.empty());
+    EXPECT_EQ(platform::usable_cpus(), cpus.size());
+    for (std::size_t keep : {std::size_t{1}, std::size_t{2}}) {
+        if (keep > cpus.size())
+            continue;
+        std::thread([&] {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (std::size_t i = 0; i < keep; ++i)
+                CPU_SET(cpus[i], &set);
+            ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+            EXPECT_EQ(platform::usable_cpus(), keep);
+        }).join();
+    }
+}
+
+}  // namespace
+
 #include <csignal>
 #include <string_view>
 #include <sys/wait.h>
@@ -115,6 +265,28 @@ TEST(Platform, InterruptTakesBackTheStandingTextAndEndsAsTheSignalWould)
             EXPECT_EQ(WTERMSIG(status), c.signal);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+bool holds_off_interrupts(const sigset_t& mask)
+{
+    return sigismember(&mask, SIGINT) == 1 && sigismember(&mask, SIGTERM) == 1 && sigismember(&mask, SIGHUP) == 1;
+}
+
+TEST(Platform, ThreadsStartedWithInterruptsHeldOffLeaveThemToTheStarter)
+{
+    sigset_t in_thread, after;
+    std::thread started;
+    platform::with_interrupts_held_off([&] {
+        started = std::thread([&] { pthread_sigmask(SIG_BLOCK, nullptr, &in_thread); });
+    });
+    started.join();
+    pthread_sigmask(SIG_BLOCK, nullptr, &after);
+    EXPECT_TRUE(holds_off_interrupts(in_thread));
+    EXPECT_EQ(sigismember(&after, SIGINT), 0) << "the starting thread takes them again";
 }
 
 }  // namespace

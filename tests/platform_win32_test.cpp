@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -195,6 +196,90 @@ TEST_F(InputFile, SharesWithEveryOtherOpener)
     EXPECT_NE(writer, INVALID_HANDLE_VALUE) << "another process could not write the file: " << GetLastError();
     CloseHandle(writer);
     EXPECT_TRUE(DeleteFileW(path.c_str())) << "another process could not delete the file: " << GetLastError();
+}
+
+// The server end of a named pipe, which input_file can open as its client.
+struct named_pipe {
+    named_pipe()
+        : name("\\\\.\\pipe\\crc24-test-" + std::to_string(GetCurrentProcessId())),
+          server(
+              CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr))
+    {
+        EXPECT_NE(server, INVALID_HANDLE_VALUE) << GetLastError();
+    }
+    ~named_pipe() { CloseHandle(server); }
+    std::string name;
+    HANDLE server;
+};
+
+TEST_F(InputFile, RegularSizeOnlyForFilesOnADisk)
+{
+    const named_pipe pipe;
+    const std::pair<std::string, std::optional<std::uint64_t>> cases[] = {
+        {utf8(dir.write("empty", "")), 0},
+        {utf8(dir.write("some", std::string(5000, 's'))), 5000},
+        {"NUL", std::nullopt},
+        {pipe.name, std::nullopt},
+    };
+    for (const auto& [name, size] : cases) {
+        platform::input_file input;
+        ASSERT_TRUE(input.open(name.c_str())) << name;
+        EXPECT_EQ(input.regular_size(), size) << name;
+    }
+}
+
+TEST_F(InputFile, FactsAheadOfTheTurnOnlyForPlainFiles)
+{
+    const named_pipe pipe;
+    fs::create_directory(dir.path() / "sub");
+    const auto hidden_link = dir.path() / "link";
+    const bool linked = CreateSymbolicLinkW(hidden_link.c_str(), dir.write("target", "abc").c_str(),
+                                            SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    const std::pair<std::string, std::optional<std::uint64_t>> cases[] = {
+        {utf8(dir.write("file", std::string(3000, 'f'))), 3000},
+        {utf8(dir.write("empty", "")), 0},
+        {in_dir("sub\\..\\file"), 3000},
+        {in_dir("missing"), std::nullopt},
+        {in_dir("sub"), std::nullopt},
+        {"NUL", std::nullopt},
+        {"CON", std::nullopt},
+        {pipe.name, std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [name, size] : cases) {
+        const auto facts = platform::regular_file_facts(name.c_str());
+        EXPECT_EQ(facts.has_value(), size.has_value()) << name;
+        if (facts && size) {
+            EXPECT_EQ(facts->size, *size) << name;
+        }
+    }
+    if (linked) {  // a link waits for its turn, when opening it follows it
+        EXPECT_FALSE(platform::regular_file_facts(utf8(hidden_link).c_str()));
+    }
+}
+
+TEST(Platform, ReadAtOnAPipeFails)
+{
+    const named_pipe pipe;
+    platform::input_file input;
+    ASSERT_TRUE(input.open(pipe.name.c_str()));
+    char buffer[16];
+    EXPECT_EQ(input.read_at(buffer, sizeof buffer, 0), -1);
+    EXPECT_NE(input.system_error(), 0);
+}
+
+// Pinned to fewer CPUs than the machine has, the count follows the process's mask.
+TEST(Platform, UsableCpusFollowTheAffinityMask)
+{
+    const HANDLE self = GetCurrentProcess();
+    DWORD_PTR mask = 0, system_mask = 0;
+    ASSERT_TRUE(GetProcessAffinityMask(self, &mask, &system_mask));
+    EXPECT_EQ(platform::usable_cpus(), static_cast<unsigned>(std::popcount(mask)));
+    const DWORD_PTR lowest = mask & (~mask + 1);
+    ASSERT_TRUE(SetProcessAffinityMask(self, lowest)) << GetLastError();
+    const unsigned pinned = platform::usable_cpus();
+    SetProcessAffinityMask(self, mask);
+    EXPECT_EQ(pinned, 1u);
 }
 
 }  // namespace

@@ -46,12 +46,12 @@ echo \$? >status
 exec sleep 600
 END
 
-# Starts the command in a new pane, 100 columns wide, and returns once the indicator
-# stands after the first result line; the command is then stopped.
+# Starts the command in a new pane, 100 columns wide, with CRC24_THREADS=$1, and returns
+# once the indicator stands after the first result line; the command is then stopped.
 start_and_see_indicator() {
     $tmux kill-server 2>/dev/null || true
     rm -f pid status narrowed during after
-    $tmux new-session -d -x 100 -y 30 "sh run.sh"
+    $tmux new-session -d -x 100 -y 30 "CRC24_THREADS=$1 sh run.sh"
     until [ -s pid ]; do sleep 0.01; done
     pid=$(cat pid)
     # Let the command run in short slices and look at the pane while it is stopped, so
@@ -85,7 +85,8 @@ ended_with() {
 trim() { tr -d '\r' <"$1" | awk '{ line[NR] = $0 } NF { last = NR } END { for (i = 1; i <= last; i++) print line[i] }'; }
 wait $without_terminal
 
-start_and_see_indicator
+# The default threads read the big file together, while the indicator follows them.
+start_and_see_indicator ""
 looks=$tries
 ended_with 0
 [ "$(trim after)" = "$(trim expected)" ] || fail "the pane differs from a run without a terminal"
@@ -94,7 +95,7 @@ echo "indicator seen after $looks looks; the pane ends as without a terminal"
 if $on_wine; then
     echo "resize skipped: wine's console keeps its width"
 else
-    start_and_see_indicator
+    start_and_see_indicator 1  # one thread: the read outlasts the looks
     # 60 columns leave no room after "small: 1077960", in column 51: the drawn indicator
     # wraps to the next row, and no more is written there, where backspaces cannot reach.
     $tmux resize-window -x 60
@@ -114,7 +115,7 @@ else
     echo "narrowed: the indicator was left alone"
 fi
 
-start_and_see_indicator
+start_and_see_indicator 1
 $tmux send-keys C-c  # the signal waits for the stopped command to go on
 if $on_wine; then ended_with 58; else ended_with 130; fi
 ! grep -Eq '[0-9]%|B/s' after || fail "the indicator stands after Ctrl-C"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -21,6 +22,37 @@ inline crcword reference(crcword accum, const byte* data, std::size_t len)
 inline crcword reference(crcword accum, const std::vector<byte>& data)
 {
     return reference(accum, data.data(), data.size());
+}
+
+// Register arithmetic modulo the generator, to know the value of gigabytes of zeros
+// without reading them.
+inline crcword reference_times_x(crcword r)
+{
+    r <<= 1;
+    return r & 0x1000000 ? (r ^ 0x1000000 ^ poly) : r;
+}
+
+inline crcword reference_mulmod(crcword a, crcword b)
+{
+    crcword r = 0;
+    for (int bit = 23; bit >= 0; --bit) {
+        r = reference_times_x(r);
+        if ((b >> bit) & 1)
+            r ^= a;
+    }
+    return r;
+}
+
+// The register after n zero bytes: r times x^(8n).
+inline crcword after_zeros(crcword r, std::uint64_t n)
+{
+    crcword power = 1, base = 2;
+    for (std::uint64_t e = 8 * n; e; e >>= 1) {
+        if (e & 1)
+            power = reference_mulmod(power, base);
+        base = reference_mulmod(base, base);
+    }
+    return reference_mulmod(r, power);
 }
 
 inline std::vector<byte> random_bytes(std::size_t n, unsigned seed)

@@ -6,6 +6,7 @@
 // whole 32-bit words, and its low 8 bits stay zero.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "crc24/kernels.h"
@@ -54,6 +55,40 @@ struct fold_pair {
 consteval fold_pair fold_over(unsigned bits)
 {
     return {xpow_mod(bits), xpow_mod(bits + 64)};
+}
+
+// The 24-bit register's own arithmetic, for moving a register over zero bytes
+// without reading them: polynomials below x^24, modulo the generator.
+constexpr std::uint32_t times_x24(std::uint32_t r)
+{
+    r <<= 1;
+    return (r & 0x1000000u) ? (r ^ 0x1000000u ^ generator) : r;
+}
+
+// a * b mod generator.
+constexpr std::uint32_t multiply_mod(std::uint32_t a, std::uint32_t b)
+{
+    std::uint32_t r = 0;
+    for (int bit = 23; bit >= 0; --bit) {
+        r = times_x24(r);
+        if ((b >> bit) & 1)
+            r ^= a;
+    }
+    return r;
+}
+
+// x^(8 * 2^k) mod generator for every k a 64-bit byte count can need: running
+// a register through n zero bytes multiplies it by the entries of n's set bits.
+consteval std::array<std::uint32_t, 64> zero_byte_powers()
+{
+    std::array<std::uint32_t, 64> powers{};
+    std::uint32_t x8 = 1;
+    for (int i = 0; i < 8; ++i)
+        x8 = times_x24(x8);
+    powers[0] = x8;
+    for (std::size_t k = 1; k < powers.size(); ++k)
+        powers[k] = multiply_mod(powers[k - 1], powers[k - 1]);
+    return powers;
 }
 
 }  // namespace crc24_kernels

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "crc24/crc24.h"
@@ -14,6 +15,14 @@ constexpr crcword generator = 0x864CFB;  // x^24 implicit
 // The reading loop's block. Small enough to stay in the level-2 cache between
 // the read() copy and the kernel; the benchmark baseline reads with it too.
 constexpr std::size_t read_block = std::size_t{256} * 1024;
+
+// A file that still has this much to give after its first block is read by several
+// threads at once. Measured on a cached file: 8 threads read 8 MiB in 0.5 of one
+// thread's time, 4 MiB in 0.85, and at 2 MiB and below they lose.
+constexpr std::uint64_t split_threshold = std::uint64_t{8} << 20;
+// Each thread takes the next chunk in file order, so the readers stay close together.
+// One block a chunk: larger chunks were no faster and would need larger buffers.
+constexpr std::uint64_t split_chunk = read_block;
 
 // Each kernel has the contract of crc24_block.
 using kernel_function = crcword (*)(crcword accum, const byte* data, std::size_t len);

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,7 +12,9 @@
 #include "args/args.h"
 #include "crc24/crc24.h"
 #include "driver/listfile.h"
+#include "driver/ordered_checks.h"
 #include "driver/progress.h"
+#include "driver/thread_setting.h"
 #include "notice.h"
 #include "platform/platform.h"
 
@@ -57,6 +61,14 @@ std::string usage_text(const char* program)
            program + " " + notice + "\n";
 }
 
+// Only --help has it: the usage text without arguments stays as it always was.
+constexpr char environment_text[] =
+    "\n"
+    "environment:\n"
+    "  CRC24_THREADS=N  check on N threads, 1 to 1024; by default one for each CPU\n"
+    "                   this process may use, at most 16, or 1 on two CPUs or fewer;\n"
+    "                   1 reads one file at a time\n";
+
 std::string version_text(const char* program)
 {
     return std::string(program) + ": " + rcsrev + "\n" + notice + "\n";
@@ -67,39 +79,40 @@ bool is_version_switch(std::string_view arg)
     return arg.size() >= 2 && platform::is_switch_char(arg[0]) && arg[1] == 'v';
 }
 
-// Checks one file and writes its result line; returns 0 when the file was read whole.
-int check(const char* argv)
+// The result line of one file, after the line end that closes the line before it.
+std::string result_line(const std::string& name, const file_result& result)
 {
-    if (progress)
-        progress->start();
-    const crc24 verify(argv, progress);
-    const int code = errno;  // before anything else can touch it
-    if (progress)
-        progress->finish();
-
     std::string line = "\n";
-    const std::size_t length = std::strlen(argv);
-    if (length < name_field)
-        line.append(name_field - length, ' ');
-    line += argv;
-    int rc = 0;
-    if (verify.valid()) {
-        line += ": " + std::to_string(static_cast<unsigned long>(verify.value()));
-    } else {
-        line += ": error " + std::to_string(code);
-        rc = 1;
-    }
-    put_out(line);
-    return rc;
+    if (name.size() < name_field)
+        line.append(name_field - name.size(), ' ');
+    line += name;
+    if (result.valid)
+        line += ": " + std::to_string(static_cast<unsigned long>(result.value));
+    else
+        line += ": error " + std::to_string(result.code);
+    return line;
 }
 
-int check_all(const std::vector<std::string>& names)
-{
+// The result lines, each run of them written out in one piece, and the status they give.
+class result_lines {
+public:
+    void check(const std::string& name, const file_result& result)
+    {
+        pending += result_line(name, result);
+        if (!result.valid)
+            rc = 1;
+    }
+    void flush()
+    {
+        put_out(pending);
+        pending.clear();
+    }
+    int status() const { return rc; }
+
+private:
+    std::string pending;
     int rc = 0;
-    for (const std::string& name : names)
-        rc |= check(name.c_str());
-    return rc;
-}
+};
 
 int list_failed(const char* filelist_name, int system_error)
 {
@@ -109,26 +122,47 @@ int list_failed(const char* filelist_name, int system_error)
 }
 
 // Checks every name in the list file, in file order, as the names arrive.
-int check_list(const char* filelist_name)
+int check_list(const char* filelist_name, ordered_checks& checks)
 {
     platform::input_file filelist;
     if (!filelist.open(filelist_name))
         return list_failed(filelist_name, filelist.system_error());
+    // A pipe may be fed slowly: every name read must have its line before the
+    // next read can wait for more.
+    const bool may_wait = !filelist.regular_size();
 
     static char buffer[64 * 1024];
     list_splitter splitter;
     std::vector<std::string> names;
-    int rc = 0;
     std::ptrdiff_t got;
     while ((got = filelist.read(buffer, sizeof buffer)) > 0) {
         splitter.feed({buffer, static_cast<std::size_t>(got)}, names);
-        rc |= check_all(names);
+        for (std::string& name : names)
+            checks.add(std::move(name));
         names.clear();
+        if (may_wait)
+            checks.finish_all();
     }
-    if (got < 0)  // the unfinished last line is not checked: it may be cut short
+    if (got < 0) {  // the unfinished last line is not checked: it may be cut short
+        checks.finish_all();
         return list_failed(filelist_name, filelist.system_error());
+    }
     splitter.finish(names);
-    return rc | check_all(names);
+    for (std::string& name : names)
+        checks.add(std::move(name));
+    return 0;
+}
+
+// The number of threads to check with; no value, after a message, when the
+// setting is refused.
+std::optional<unsigned> thread_count()
+{
+    const thread_setting setting = parse_thread_setting(std::getenv("CRC24_THREADS"));
+    if (!setting.error.empty()) {
+        put_err("crc24: " + setting.error + "\n");
+        return std::nullopt;
+    }
+    return setting.threads ? *setting.threads : default_threads(platform::usable_cpus());
 }
 
 // The mode comes from the first argument as typed: no name that a pattern yields is a switch.
@@ -141,7 +175,7 @@ int run(const startup::typed_command& command)
     }
     const std::string& first = command.arguments.front().text;
     if (first == "--help") {
-        put_out(usage_text(program));
+        put_out(usage_text(program) + environment_text);
         return 0;
     }
     if (first == "--version") {
@@ -153,19 +187,32 @@ int run(const startup::typed_command& command)
         return 1;
     }
 
+    const auto threads = thread_count();
+    if (!threads)
+        return 1;
     // Patterns are expanded before anything is written; the rest of a list-file
     // argument names the list file as it stands.
     const bool list_mode = first.starts_with('@');
     const auto expanded = list_mode ? startup::expanded_arguments{} : startup::_wildcard(command.arguments);
     put_err("please wait (larger files take longer)...\n");
     put_out(std::string("24 bit crc values calculated by ") + program + " " + rcsrev + "\n");
+    result_lines lines;
     int rc = 0;
-    if (list_mode)
-        rc = check_list(first.c_str() + 1);
-    else
-        rc = check_all(expanded.names) | (expanded.every_directory_listed ? 0 : 1);
+    {
+        ordered_checks checks(
+            *threads, progress,
+            [&lines](const std::string& name, const file_result& result) { lines.check(name, result); },
+            [&lines] { lines.flush(); });
+        if (list_mode) {
+            rc = check_list(first.c_str() + 1, checks);
+        } else {
+            for (const std::string& name : expanded.names)
+                checks.add(name);
+            rc = expanded.every_directory_listed ? 0 : 1;
+        }
+    }
     put_out("\n");
-    return rc;
+    return rc | lines.status();
 }
 
 class error_terminal final : public progress_terminal {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,11 +38,30 @@ public:
     std::ptrdiff_t read(void* buffer, std::size_t size);
     void close();
 
+    // The size of the open file when it is a regular file whose size is what reading it
+    // gives; no value for a FIFO, a device, or a file that the kernel makes up as it is
+    // read (/proc, /sys and their kind).
+    std::optional<std::uint64_t> regular_size() const;
+    // Takes a handle of its own on the very file that other has open, never looked up by
+    // name again, so that another thread can read it at offsets beside other. Fails where
+    // the platform cannot make sure that it is the very file.
+    bool open_same(const input_file& other);
+    // Reads up to size bytes at offset, leaving read()'s position alone; safe beside reads
+    // of the same file through other objects on other threads. Returns the count, short
+    // only at the end of the file, or -1 with system_error() set.
+    std::ptrdiff_t read_at(void* buffer, std::size_t size, std::uint64_t offset);
+
+    // From now on every read takes only what is in memory: one that would wait for a
+    // disk fails, and would_wait_for_disk() tells so. False where that cannot be asked.
+    bool read_memory_only();
+    bool would_wait_for_disk() const;
+
     int system_error() const { return last_error; }
     // The size of a regular file that takes more than one read; 0 until then, or where unknown.
     std::uint64_t expected_size() const { return size_seen == UINT64_MAX ? 0 : size_seen; }
 
 private:
+    void take(std::intptr_t new_handle);
     void watch();
 
     std::intptr_t handle = -1;  // a descriptor or a HANDLE, -1 when closed
@@ -49,7 +69,24 @@ private:
     std::uint64_t bytes_read = 0;
     std::uint64_t size_seen = 0;  // of a watched regular file; 0 where the size means nothing
     bool watched = false;
+    bool memory_only = false;
 };
+
+// What may be known of a name before its turn, without opening it.
+struct name_facts {
+    std::uint64_t size;
+    bool rotational;  // on a spinning disk, which several readers at once make seek
+};
+
+// No value unless the name is a regular file, after links, whose reading has no side
+// effect and gives what its size says: not a FIFO, device or directory, nor a file of
+// /proc, /sys or another file system that makes its files up as they are read.
+// rotational is false wherever the disk cannot be told.
+std::optional<name_facts> regular_file_facts(const char* name);
+
+// How many CPUs this process may run on, which its affinity can make fewer than the
+// machine has; at least 1.
+unsigned usable_cpus();
 
 enum class console { out, err };
 
@@ -83,6 +120,10 @@ public:
     // Writes every byte of text as write() does, and marks whether it stands erasable.
     int write(std::string_view text, bool erasable);
 };
+
+// Runs start_threads so that the threads it starts never take SIGINT, SIGTERM or SIGHUP,
+// which are left to the thread that writes what an interrupt must take back.
+void with_interrupts_held_off(const std::function<void()>& start_threads);
 
 // True when c introduces a command-line switch on this platform.
 bool is_switch_char(char c);

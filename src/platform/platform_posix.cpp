@@ -10,10 +10,17 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/magic.h>
+#include <map>
+#include <mutex>
+#include <sched.h>
 #include <signal.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace platform {
@@ -61,6 +68,87 @@ int open_long_name(const char* name)
     }
 }
 
+// File systems whose files the kernel writes as they are read: their sizes say nothing
+// of their contents, and reading one may change something.
+bool made_up_when_read(const struct statfs& where)
+{
+    // The only one that <linux/magic.h> leaves out; the number is configfs's own.
+    constexpr decltype(where.f_type) configfs_magic = 0x62656570;
+    switch (where.f_type) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case configfs_magic:
+    case SECURITYFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case BPF_FS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The first byte of a small sysfs file, which holds "0" or "1".
+std::optional<bool> read_flag(const std::string& name)
+{
+    const int fd = open_for_reading(AT_FDCWD, name.c_str(), 0);
+    if (fd < 0)
+        return std::nullopt;
+    char first = 0;
+    const ssize_t got = ::read(fd, &first, 1);
+    ::close(fd);
+    if (got != 1 || (first != '0' && first != '1'))
+        return std::nullopt;
+    return first == '1';
+}
+
+bool ask_rotational(dev_t device)
+{
+    const std::string block =
+        "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    // A partition has no queue of its own; its disk, one level up, has. A device-mapper
+    // or md device has one, which sums up the disks below it.
+    for (const char* queue : {"/queue/rotational", "/../queue/rotational"})
+        if (const auto flag = read_flag(block + queue))
+            return *flag;
+    return false;
+}
+
+// Major 0 is no block device at all: tmpfs, overlay, NFS, FUSE, and btrfs, whose
+// subvolumes get numbers of their own. None of these names its disks here, and for
+// most there is none: RAM, or a server that serves several requests at once, so
+// parallel reads help. Saying false costs seeks only on a spinning disk behind them.
+// Reads only what is in memory now: a read that would wait for the disk fails with
+// EAGAIN instead (and starts the disk reading ahead).
+ssize_t read_from_memory(int fd, void* buffer, std::size_t size, off_t offset)
+{
+#ifdef RWF_NOWAIT
+    iovec piece{buffer, size};
+    return ::preadv2(fd, &piece, 1, offset, RWF_NOWAIT);
+#else
+    (void)fd, (void)buffer, (void)size, (void)offset;
+    errno = EOPNOTSUPP;
+    return -1;
+#endif
+}
+
+bool on_rotational_disk(dev_t device)
+{
+    if (major(device) == 0)
+        return false;
+    static std::mutex guard;
+    static std::map<dev_t, bool> known;
+    const std::lock_guard lock(guard);
+    const auto [entry, added] = known.try_emplace(device, false);
+    if (added)
+        entry->second = ask_rotational(device);
+    return entry->second;
+}
+
 }  // namespace
 
 int command_code(int system_error)
@@ -100,16 +188,35 @@ bool input_file::open(const char* name)
         last_error = errno;
         return false;
     }
-    handle = fd;
-    bytes_read = size_seen = 0;
-    watched = false;
+    take(fd);
     return true;
+}
+
+bool input_file::open_same(const input_file& other)
+{
+    close();
+    // A duplicate shares the open file, so no rename or replacement of the name can come between.
+    const int fd = ::fcntl(static_cast<int>(other.handle), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        last_error = errno;
+        return false;
+    }
+    take(fd);
+    return true;
+}
+
+void input_file::take(std::intptr_t new_handle)
+{
+    handle = new_handle;
+    bytes_read = size_seen = 0;
+    watched = memory_only = false;
 }
 
 std::ptrdiff_t input_file::read(void* buffer, std::size_t size)
 {
     for (;;) {
-        ssize_t got = ::read(static_cast<int>(handle), buffer, size);
+        ssize_t got = memory_only ? read_from_memory(static_cast<int>(handle), buffer, size, -1)
+                                  : ::read(static_cast<int>(handle), buffer, size);
         if (got == 0 && bytes_read < size_seen) {
             // Cut short while being read: what was read is no version of the file.
             last_error = EIO;
@@ -142,11 +249,102 @@ void input_file::watch()
     size_seen = size < bytes_read ? UINT64_MAX : size;
 }
 
+std::ptrdiff_t input_file::read_at(void* buffer, std::size_t size, std::uint64_t offset)
+{
+    auto* const bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    // One pread may stop short of the end (a signal, a cap on one transfer): only 0 means the end.
+    while (done < size) {
+        const int fd = static_cast<int>(handle);
+        const auto at = static_cast<off_t>(offset + done);
+        const ssize_t got = memory_only ? read_from_memory(fd, bytes + done, size - done, at)
+                                        : ::pread(fd, bytes + done, size - done, at);
+        if (got == 0)
+            break;
+        if (got > 0) {
+            done += static_cast<std::size_t>(got);
+            continue;
+        }
+        if (errno != EINTR) {
+            last_error = errno;
+            return -1;
+        }
+    }
+    return static_cast<std::ptrdiff_t>(done);
+}
+
+std::optional<std::uint64_t> input_file::regular_size() const
+{
+    const int fd = static_cast<int>(handle);
+    struct stat info;
+    struct statfs where;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fstatfs(fd, &where) != 0 ||
+        made_up_when_read(where))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
 void input_file::close()
 {
     if (handle >= 0)
         ::close(static_cast<int>(handle));
     handle = -1;
+}
+
+bool input_file::read_memory_only()
+{
+#ifdef RWF_NOWAIT
+    memory_only = true;
+#endif
+    return memory_only;
+}
+
+bool input_file::would_wait_for_disk() const
+{
+    // A file system that cannot tell answers that it does not support the question.
+    return memory_only && (last_error == EAGAIN || last_error == EOPNOTSUPP);
+}
+
+std::optional<name_facts> regular_file_facts(const char* name)
+{
+    struct stat info;
+    if (::stat(name, &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    // Names come in runs on one file system: ask about it once per run and thread.
+    struct device_facts {
+        dev_t device;
+        bool made_up;
+        bool rotational;
+    };
+    thread_local std::optional<device_facts> last;
+    if (!last || last->device != info.st_dev) {
+        struct statfs where;
+        if (::statfs(name, &where) != 0)
+            return std::nullopt;
+        last = device_facts{info.st_dev, made_up_when_read(where), on_rotational_disk(info.st_dev)};
+    }
+    if (last->made_up)
+        return std::nullopt;
+    return name_facts{static_cast<std::uint64_t>(info.st_size), last->rotational};
+}
+
+unsigned usable_cpus()
+{
+    // A machine may have more CPUs than cpu_set_t holds: grow the mask until the kernel takes it.
+    for (int cpus = CPU_SETSIZE; cpus <= (CPU_SETSIZE << 10); cpus *= 2) {
+        cpu_set_t* const set = CPU_ALLOC(cpus);
+        if (!set)
+            break;
+        const std::size_t bytes = CPU_ALLOC_SIZE(cpus);
+        const bool taken = sched_getaffinity(0, bytes, set) == 0;
+        const int count = taken ? CPU_COUNT_S(bytes, set) : 0;
+        CPU_FREE(set);
+        if (taken)
+            return count > 0 ? static_cast<unsigned>(count) : 1;
+        if (errno != EINVAL)
+            break;
+    }
+    return 1;
 }
 
 int write(console stream, std::string_view text)
@@ -253,6 +451,15 @@ int erase_on_interrupt::write(std::string_view text, bool erasable)
     interrupt.erasable = erasable && error == 0;
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return error;
+}
+
+void with_interrupts_held_off(const std::function<void()>& start_threads)
+{
+    const sigset_t held = interrupt_set();
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &held, &before);
+    start_threads();  // each new thread starts with the mask of this one
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 bool is_switch_char(char c)

@@ -6,7 +6,12 @@
 #include "platform/wildcard_match.h"
 
 #include <algorithm>
+#include <bit>
+#include <cwchar>
+#include <map>
+#include <mutex>
 #include <windows.h>
+#include <winioctl.h>
 
 namespace platform {
 
@@ -52,6 +57,14 @@ std::wstring long_path(const std::wstring& name)
 HANDLE as_handle(std::intptr_t handle)
 {
     return reinterpret_cast<HANDLE>(handle);
+}
+
+bool same_file(HANDLE one, HANDLE other)
+{
+    BY_HANDLE_FILE_INFORMATION a, b;
+    return GetFileInformationByHandle(one, &a) && GetFileInformationByHandle(other, &b) &&
+           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
 }
 
 bool is_continuation_byte(char c)
@@ -165,10 +178,39 @@ bool input_file::open(const char* name)
         last_error = static_cast<int>(GetLastError());
         return false;
     }
-    handle = reinterpret_cast<std::intptr_t>(file);
+    take(reinterpret_cast<std::intptr_t>(file));
+    return true;
+}
+
+bool input_file::open_same(const input_file& other)
+{
+    close();
+    if (other.handle == -1) {  // as a HANDLE, -1 would be this process
+        last_error = ERROR_INVALID_HANDLE;
+        return false;
+    }
+    // A new open of the file behind the handle, with a position of its own. Wine opens the
+    // name again instead, which may be another file by now: that is no second handle.
+    const HANDLE file = ReOpenFile(as_handle(other.handle), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+    if (file == INVALID_HANDLE_VALUE) {
+        last_error = static_cast<int>(GetLastError());
+        return false;
+    }
+    if (!same_file(file, as_handle(other.handle))) {
+        CloseHandle(file);
+        last_error = ERROR_FILE_INVALID;
+        return false;
+    }
+    take(reinterpret_cast<std::intptr_t>(file));
+    return true;
+}
+
+void input_file::take(std::intptr_t new_handle)
+{
+    handle = new_handle;
     bytes_read = size_seen = 0;
     watched = false;
-    return true;
 }
 
 std::ptrdiff_t input_file::read(void* buffer, std::size_t size)
@@ -197,12 +239,63 @@ std::ptrdiff_t input_file::read(void* buffer, std::size_t size)
 void input_file::watch()
 {
     watched = true;
-    LARGE_INTEGER size;
-    if (GetFileType(as_handle(handle)) != FILE_TYPE_DISK || !GetFileSizeEx(as_handle(handle), &size))
+    const auto size = regular_size();
+    if (!size)
         return;
-    const auto seen = static_cast<std::uint64_t>(size.QuadPart);
+    const std::uint64_t seen = *size;
     // Already shorter than what was read: it changed in between, and its end cannot check out.
     size_seen = seen < bytes_read ? UINT64_MAX : seen;
+}
+
+std::ptrdiff_t input_file::read_at(void* buffer, std::size_t size, std::uint64_t offset)
+{
+    const HANDLE file = as_handle(handle);
+    // A read at an offset moves the position of a handle opened for plain reads, so it is put back.
+    // A pipe or a console has no position, and so no offsets: that fails here.
+    LARGE_INTEGER position{};
+    if (!SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT)) {
+        last_error = static_cast<int>(GetLastError());
+        return -1;
+    }
+    auto* const bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset + done);
+        at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+        DWORD got = 0;
+        if (!ReadFile(file, bytes + done, want, &got, &at)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_HANDLE_EOF)
+                break;
+            last_error = static_cast<int>(error);
+            return -1;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    SetFilePointerEx(file, position, nullptr, FILE_BEGIN);
+    return static_cast<std::ptrdiff_t>(done);
+}
+
+bool input_file::read_memory_only()
+{
+    return false;  // no read here can be told to take only what is in memory
+}
+
+bool input_file::would_wait_for_disk() const
+{
+    return false;
+}
+
+std::optional<std::uint64_t> input_file::regular_size() const
+{
+    LARGE_INTEGER size;
+    if (GetFileType(as_handle(handle)) != FILE_TYPE_DISK || !GetFileSizeEx(as_handle(handle), &size))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 void input_file::close()
@@ -210,6 +303,86 @@ void input_file::close()
     if (handle != -1)
         CloseHandle(as_handle(handle));
     handle = -1;
+}
+
+namespace {
+
+bool ask_seek_penalty(const std::wstring& mount_point)
+{
+    wchar_t volume[MAX_PATH];
+    if (!GetVolumeNameForVolumeMountPointW(mount_point.c_str(), volume, MAX_PATH))
+        return false;  // a network share, say
+    std::wstring device = volume;
+    device.pop_back();  // \\?\Volume{...} names the volume's device without the final backslash
+    const HANDLE disk = CreateFileW(device.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    if (disk == INVALID_HANDLE_VALUE)
+        return false;
+    STORAGE_PROPERTY_QUERY query{};
+    query.PropertyId = StorageDeviceSeekPenaltyProperty;
+    query.QueryType = PropertyStandardQuery;
+    DEVICE_SEEK_PENALTY_DESCRIPTOR answer{};
+    DWORD got = 0;
+    const bool told = DeviceIoControl(disk, IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof query, &answer,
+                                      sizeof answer, &got, nullptr) &&
+                      got >= sizeof answer;
+    CloseHandle(disk);
+    return told && answer.IncursSeekPenalty;
+}
+
+// Asked once for each volume: false where the volume cannot tell, as for a network share.
+bool on_seek_penalty_volume(const std::wstring& path)
+{
+    std::wstring mount_point(path.size() + 1, L'\0');
+    if (!GetVolumePathNameW(path.c_str(), mount_point.data(), static_cast<DWORD>(mount_point.size())))
+        return false;
+    mount_point.resize(wcslen(mount_point.c_str()));
+    static std::mutex guard;
+    static std::map<std::wstring, bool> known;
+    const std::lock_guard lock(guard);
+    const auto [entry, added] = known.try_emplace(mount_point, false);
+    if (added)
+        entry->second = ask_seek_penalty(mount_point);
+    return entry->second;
+}
+
+}  // namespace
+
+std::optional<name_facts> regular_file_facts(const char* name)
+{
+    // Device names (NUL, CON, \\.\pipe\...) keep their own form: they are no files.
+    const std::wstring path = long_path(widen(name));
+    if (!path.starts_with(L"\\\\?\\"))
+        return std::nullopt;
+    // Following a link, or reading a file whose data lives elsewhere (a cloud placeholder,
+    // an offline file), would need an open or a fetch: those wait for their turn.
+    constexpr DWORD not_plain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE |
+                                FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_OFFLINE;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & not_plain))
+        return std::nullopt;
+    const std::uint64_t size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    return name_facts{size, on_seek_penalty_volume(path)};
+}
+
+unsigned usable_cpus()
+{
+    // A process may span processor groups of up to 64 CPUs each; its affinity mask speaks
+    // only of its first group.
+    const HANDLE self = GetCurrentProcess();
+    USHORT groups[64];
+    USHORT group_count = std::size(groups);
+    if (GetProcessGroupAffinity(self, &group_count, groups) && group_count > 1) {
+        unsigned cpus = 0;
+        for (USHORT i = 0; i < group_count; ++i)
+            cpus += GetActiveProcessorCount(groups[i]);
+        return std::max(cpus, 1u);
+    }
+    DWORD_PTR mask = 0, system_mask = 0;
+    if (!GetProcessAffinityMask(self, &mask, &system_mask))
+        return 1;
+    return std::max(static_cast<unsigned>(std::popcount(mask)), 1u);
 }
 
 int write(console stream, std::string_view text)
@@ -283,6 +456,11 @@ int erase_on_interrupt::write(std::string_view text, bool erasable)
     interrupt.erasable = erasable && error == 0;
     ReleaseSRWLockExclusive(&interrupt.lock);
     return error;
+}
+
+void with_interrupts_held_off(const std::function<void()>& start_threads)
+{
+    start_threads();  // a console control handler runs on a thread of its own anyway
 }
 
 bool is_switch_char(char c)

@@ -22,5 +22,5 @@ crc24=$build/crc24
 "$crc24" --version >"$scratch/version" || fail "--version failed"
 same "--version" "$crc24: \$Revision: 1.4 \$
 $notice" "$scratch/version"
-"$crc24" --help | tail -n 1 >"$scratch/usage"
-same "the last line of --help" "$crc24 $notice" "$scratch/usage"
+"$crc24" 2>&1 >/dev/null | tail -n 1 >"$scratch/usage"
+same "the last line of the usage text" "$crc24 $notice" "$scratch/usage"

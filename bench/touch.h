@@ -1,0 +1,28 @@
+// Reads every byte of a buffer as cheaply as a load can, for the baselines
+// that read files and compute nothing.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "crc24/crc24.h"
+
+// Eight independent words per 64 bytes, so that loads, not a chain of
+// exclusive-ors, set the pace.
+inline std::uint64_t touch(const byte* p, std::size_t n)
+{
+    std::uint64_t words[8] = {};
+    std::size_t i = 0;
+    for (; i + sizeof words <= n; i += sizeof words)
+        for (int k = 0; k < 8; ++k) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i + 8 * k, 8);
+            words[k] ^= word;
+        }
+    std::uint64_t all = 0;
+    for (std::uint64_t w : words)
+        all ^= w;
+    for (; i < n; ++i)
+        all ^= p[i];
+    return all;
+}

@@ -1,0 +1,124 @@
+// The parts of the platform layer that behave alike everywhere.
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The bytes at a place tell where they are, so a read from the wrong offset shows.
+std::string numbered_bytes(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 251);
+    return bytes;
+}
+
+// A file of numbered bytes, open for reading.
+struct numbered_file {
+    explicit numbered_file(std::size_t size) : bytes(numbered_bytes(size)), name(dir.write("file", bytes))
+    {
+        EXPECT_TRUE(input.open(utf8(name).c_str()));
+    }
+    temp_dir dir;
+    std::string bytes;
+    fs::path name;
+    platform::input_file input;
+};
+
+TEST(Platform, ReadAtGivesTheBytesAtTheOffset)
+{
+    numbered_file file(10000);
+    const std::string& bytes = file.bytes;
+    struct at_case {
+        std::uint64_t offset;
+        std::size_t size;
+        std::ptrdiff_t got;
+    };
+    const at_case cases[] = {
+        {0, 4096, 4096}, {1, 100, 100},       {5000, 5000, 5000},
+        {9999, 1, 1},    {9000, 4096, 1000},  // short only at the end
+        {10000, 10, 0},  {1ull << 40, 10, 0}, {0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        std::string buffer(c.size, '\0');
+        ASSERT_EQ(file.input.read_at(buffer.data(), c.size, c.offset), c.got) << c.offset << "+" << c.size;
+        EXPECT_EQ(
+            buffer.substr(0, static_cast<std::size_t>(c.got)),
+            bytes.substr(std::min<std::size_t>(c.offset, bytes.size()), static_cast<std::size_t>(c.got)))
+            << c.offset << "+" << c.size;
+    }
+}
+
+TEST(Platform, ReadAtLeavesTheSequentialPositionAlone)
+{
+    numbered_file file(8192);
+    std::string buffer(4096, '\0');
+    ASSERT_EQ(file.input.read(buffer.data(), 100), 100);
+    ASSERT_EQ(file.input.read_at(buffer.data(), 4096, 4096), 4096);
+    ASSERT_EQ(file.input.read(buffer.data(), 100), 100);
+    EXPECT_EQ(buffer.substr(0, 100), file.bytes.substr(100, 100));
+}
+
+// The name is moved away and another file takes it before the second handle is made.
+// Wine can only reopen a name, and so must refuse.
+TEST(Platform, SameFileStaysTheOneOpenedWhateverHappensToItsName)
+{
+    numbered_file file(6000);
+    fs::rename(file.name, file.dir.path() / "moved");
+    file.dir.write("file", "another file");
+    platform::input_file second;
+    const bool opened = second.open_same(file.input);
+#ifndef _WIN32
+    ASSERT_TRUE(opened);  // a duplicate descriptor is the open file itself
+#endif
+    if (!opened)
+        return;
+    file.input.close();  // the copy's handle is its own
+    std::string buffer(file.bytes.size(), '\0');
+    EXPECT_EQ(second.read_at(buffer.data(), buffer.size(), 0), 6000);
+    EXPECT_EQ(buffer, file.bytes);
+    EXPECT_EQ(second.regular_size(), 6000u);
+}
+
+TEST(Platform, SameFileFromAClosedOneFails)
+{
+    platform::input_file closed, copy;
+    EXPECT_FALSE(copy.open_same(closed));
+    EXPECT_EQ(platform::command_code(copy.system_error()), platform::error_other);
+}
+
+// Each thread reads every fourth chunk through a handle of its own.
+TEST(Platform, ThreadsReadOneFileAtOffsetsTogether)
+{
+    constexpr std::size_t chunk = 4096, chunks = 64, threads = 4;
+    numbered_file file(chunk * chunks - 123);
+    const std::string& bytes = file.bytes;
+    std::string seen(bytes.size(), '\0');
+    std::vector<std::thread> workers;
+    for (std::size_t t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            platform::input_file own;
+            ASSERT_TRUE(own.open_same(file.input));
+            for (std::size_t c = t; c < chunks; c += threads) {
+                const std::size_t at = c * chunk;
+                const std::size_t want = std::min(chunk, bytes.size() - at);
+                EXPECT_EQ(own.read_at(seen.data() + at, chunk, at), static_cast<std::ptrdiff_t>(want));
+            }
+        });
+    for (auto& w : workers)
+        w.join();
+    EXPECT_EQ(seen, bytes);
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// A large file read by several threads at once gives exactly what one reader gives.
+#include "crc24/crc24.h"
+#include "crc24/kernels.h"
+#include "crc24/workers.h"
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "reference.h"
+#include "temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using crc24_kernels::read_block;
+using crc24_kernels::split_chunk;
+using crc24_kernels::split_threshold;
+
+TEST(Split, ShiftEqualsRunningZeroBytes)
+{
+    const crcword registers[] = {0, 1, 0x800000, 0xFFFFFF, init};
+    for (std::uint64_t n : {0u, 1u, 2u, 3u, 7u, 8u, 255u, 256u, 1000u, 4096u, 65537u}) {
+        const std::vector<byte> zeros(n, 0);
+        for (crcword r : registers)
+            EXPECT_EQ(crc24_shift(r, n), reference(r, zeros)) << n << " zero bytes after register " << r;
+    }
+}
+
+// The value that the command reports for data: the data, then one 0xFF.
+crcword reported(std::vector<byte> data)
+{
+    data.push_back(0xFF);
+    return reference(init, data);
+}
+
+class SplitFile : public ::testing::Test {
+protected:
+    crc24 sum_of(const fs::path& file, read_progress* progress = nullptr)
+    {
+        return crc24(file.string().c_str(), progress, {&helpers, false});
+    }
+    temp_dir dir;
+    worker_pool helpers{4};
+};
+
+// The split starts once a full first block leaves split_threshold bytes, and its chunks
+// start there: every edge, and one byte either side of it.
+TEST_F(SplitFile, ValuesAtTheThresholdAndAtChunkEdges)
+{
+    const std::uint64_t at_threshold = read_block + split_threshold;
+    const std::uint64_t sizes[] = {
+        at_threshold - 1,
+        at_threshold,
+        at_threshold + 1,
+        at_threshold + split_chunk - 1,
+        at_threshold + split_chunk,
+        at_threshold + split_chunk + 1,
+        at_threshold + 3 * split_chunk + 1,
+    };
+    const auto data = random_bytes(sizes[std::size(sizes) - 1], 5);
+    // The bit-serial register runs on from one size to the next, so the data is stepped through once.
+    crcword register_so_far = init;
+    std::uint64_t stepped = 0;
+    for (std::uint64_t size : sizes) {
+        register_so_far = reference(register_so_far, data.data() + stepped, size - stepped);
+        stepped = size;
+        const auto file = dir.write(
+            "split.bin", std::string(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(size)));
+        const crc24 sum = sum_of(file);
+        ASSERT_EQ(sum.valid(), 1) << size;
+        EXPECT_EQ(sum.value(), reference(register_so_far, {0xFF})) << size << " bytes";
+    }
+}
+
+TEST_F(SplitFile, SparseFileOver4GiB)
+{
+    const std::uint64_t four_gib = std::uint64_t{1} << 32;
+    const auto file = dir.write("sparse", "");
+    fs::resize_file(file, four_gib);
+    std::ofstream(file, std::ios::binary | std::ios::app) << "abc";
+    const crc24 sum = sum_of(file);
+    ASSERT_EQ(sum.valid(), 1);
+    EXPECT_EQ(sum.value(), reference(after_zeros(init, four_gib), {'a', 'b', 'c', 0xFF}));
+}
+
+// Grows the file once, as soon as its size has been noted.
+class grow_once final : public read_progress {
+public:
+    grow_once(fs::path file, std::string more) : file(std::move(file)), more(std::move(more)) {}
+    void advanced(std::uint64_t, std::uint64_t) override
+    {
+        if (std::exchange(grown, true))
+            return;
+        std::ofstream(file, std::ios::binary | std::ios::app) << more;
+    }
+
+private:
+    const fs::path file;
+    const std::string more;
+    bool grown = false;
+};
+
+TEST_F(SplitFile, WhatTheFileGrowsByIsReadToo)
+{
+    const auto data = random_bytes(read_block + split_threshold + 5, 6);
+    const auto file = dir.write("growing", std::string(data.begin(), data.end()));
+    grow_once grow(file, "tail");
+    const crc24 sum = sum_of(file, &grow);
+    std::vector<byte> grown = data;
+    grown.insert(grown.end(), {'t', 'a', 'i', 'l'});
+    ASSERT_EQ(sum.valid(), 1);
+    EXPECT_EQ(sum.value(), reported(grown));
+}
+
+TEST_F(SplitFile, TruncatedWhileSplitGivesErrorOrAWholeVersion)
+{
+    const std::uint64_t before = std::uint64_t{2} << 30, after = 1 << 20;
+    const auto file = dir.write("shrinking", "");
+    fs::resize_file(file, before);
+    std::thread cut([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        fs::resize_file(file, after);
+    });
+    errno = 0;
+    const crc24 sum = sum_of(file);
+    const int code = errno;
+    cut.join();
+    if (sum.valid()) {
+        const crcword whole_before = reference(after_zeros(init, before), {0xFF});
+        const crcword whole_after = reference(after_zeros(init, after), {0xFF});
+        EXPECT_TRUE(sum.value() == whole_before || sum.value() == whole_after) << sum.value();
+    } else {
+        EXPECT_EQ(code, 60);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#include "driver/thread_setting.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ThreadSetting, ValuesOfTheVariable)
+{
+    struct setting_case {
+        const char* value;
+        std::optional<unsigned> threads;
+        bool refused;
+    };
+    const setting_case cases[] = {
+        {nullptr, std::nullopt, false},  // unset
+        {"", std::nullopt, false},       // empty counts as unset
+        {"1", 1, false},
+        {"8", 8, false},
+        {"1024", 1024, false},
+        {"0016", 16, false},  // decimal, however many leading zeros
+        {"0", std::nullopt, true},
+        {"1025", std::nullopt, true},
+        {"-1", std::nullopt, true},
+        {"+4", std::nullopt, true},
+        {"x", std::nullopt, true},
+        {"4x", std::nullopt, true},
+        {" 4", std::nullopt, true},
+        {"4 ", std::nullopt, true},
+        {"0x10", std::nullopt, true},
+        {"4.0", std::nullopt, true},
+        {"4294967297", std::nullopt, true},  // 2^32 + 1, which a 32-bit count would wrap to 1
+        {"99999999999999999999999", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        const char* shown = c.value ? c.value : "(unset)";
+        const thread_setting setting = parse_thread_setting(c.value);
+        EXPECT_EQ(setting.threads, c.threads) << shown;
+        EXPECT_EQ(!setting.error.empty(), c.refused) << shown;
+        if (c.refused) {
+            EXPECT_NE(setting.error.find("CRC24_THREADS"), std::string::npos) << setting.error;
+            EXPECT_NE(setting.error.find("1 to 1024"), std::string::npos) << setting.error;
+            EXPECT_NE(setting.error.find(std::string("'") + c.value + "'"), std::string::npos)
+                << setting.error;
+        }
+    }
+}
+
+// One thread a CPU from three CPUs on, but no more than help; below that, one thread.
+TEST(ThreadSetting, DefaultFollowsTheUsableCpusUpToTheCap)
+{
+    const std::pair<unsigned, unsigned> cases[] = {{0, 1},   {1, 1},   {2, 1},   {3, 3},
+                                                   {15, 15}, {16, 16}, {64, 16}, {1024, 16}};
+    for (auto [cpus, threads] : cases)
+        EXPECT_EQ(default_threads(cpus), threads) << cpus << " CPUs";
+}
+
+}  // namespace

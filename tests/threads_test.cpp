@@ -1,0 +1,197 @@
+// The command on many threads: the same bytes as on one, lines as soon as they can be.
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli_expected.h"
+#include "crc24/kernels.h"
+#include "reference.h"
+#include "run_binary.h"
+#include "temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string reported(const std::string& bytes)
+{
+    std::vector<byte> data(bytes.begin(), bytes.end());
+    data.push_back(0xFF);
+    return std::to_string(reference(init, data));
+}
+
+// CRC24_THREADS for the commands that one test starts.
+class thread_setting {
+public:
+    explicit thread_setting(const char* value)
+    {
+        if (value)
+            setenv("CRC24_THREADS", value, 1);
+        else
+            unsetenv("CRC24_THREADS");
+    }
+    ~thread_setting() { unsetenv("CRC24_THREADS"); }
+};
+
+// A large file first, so that the small files after it are done before it; then every
+// kind of name that must wait for its turn.
+TEST(Threads, MixedRunGivesTheSameBytesOnAnyNumberOfThreads)
+{
+    temp_dir dir;
+    const auto big = random_bytes(crc24_kernels::read_block + crc24_kernels::split_threshold + 12345, 9);
+    dir.write("big", std::string(big.begin(), big.end()));
+    dir.write("a", "abc");
+    dir.write("b", "");
+    fs::create_directory(dir.path() / "sub");
+    fs::permissions(dir.write("locked", "abc"), fs::perms::none);
+    ASSERT_EQ(mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+    fs::permissions(dir.path() / "fifo", fs::perms::owner_all | fs::perms::others_all);
+    const std::string ostype = "/proc/sys/kernel/ostype";
+    std::ifstream proc_file(ostype);
+    const std::string proc_bytes((std::istreambuf_iterator<char>(proc_file)),
+                                 std::istreambuf_iterator<char>());
+
+    run_options options;
+    options.cwd = dir.path();
+    if (geteuid() == 0) {  // root reads every file: run as nobody so that one stays unreadable
+        if (access("/usr/bin/setpriv", X_OK) != 0)
+            GTEST_SKIP() << "running as root without setpriv";
+        fs::permissions(dir.path(), fs::perms::all, fs::perm_options::add);
+        options.wrapper = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    const std::vector<std::string> args = {"big", "a", "nope", "sub", "locked", "fifo", ostype, "b"};
+    std::vector<byte> big_ff = big;
+    big_ff.push_back(0xFF);
+    const std::vector<std::string> lines = {
+        value_line("big", std::to_string(reference(init, big_ff))),
+        value_line("a", abc_value),
+        error_line("nope", 23),
+        error_line("sub", 24),
+        error_line("locked", 24),
+        value_line("fifo", reported("through the pipe")),
+        value_line(ostype, reported(proc_bytes)),
+        value_line("b", reported("")),
+    };
+
+    std::string first_out;
+    for (const char* threads : {"1", static_cast<const char*>(nullptr), "8"}) {
+        SCOPED_TRACE(threads ? threads : "default");
+        const thread_setting setting(threads);
+        std::thread writer(
+            [&dir] { std::ofstream(dir.path() / "fifo", std::ios::binary) << "through the pipe"; });
+        const run_result r = run_crc24(args, options);
+        writer.join();
+        if (first_out.empty()) {
+            first_out = r.out;
+            if (options.wrapper.empty())
+                EXPECT_EQ(r.out, report(lines));
+            else
+                EXPECT_EQ(r.out.substr(r.out.find("\n\n") + 1), report(lines).substr(banner.size()));
+        }
+        EXPECT_EQ(r.out, first_out);
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
+// Reads what the command has written so far, until text shows up or time runs out.
+bool wait_for_output(int fd, std::string& seen, const std::string& text)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (seen.find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0)
+            continue;
+        char piece[4096];
+        const ssize_t got = read(fd, piece, sizeof piece);
+        if (got <= 0)
+            return false;
+        seen.append(piece, static_cast<std::size_t>(got));
+    }
+    return true;
+}
+
+TEST(Threads, LinesOfASlowListComeBeforeItsNextName)
+{
+    temp_dir dir;
+    dir.write("a", "abc");
+    dir.write("b", "");
+    dir.write("c", "c");
+    const auto list = dir.path() / "list";
+    ASSERT_EQ(mkfifo(list.c_str(), 0600), 0);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], 1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        close(out[0]);
+        close(out[1]);
+        if (chdir(dir.path().c_str()) != 0)
+            _exit(126);
+        execl(CRC24_BINARY, "crc24", "@list", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::ofstream names(list, std::ios::binary);
+    std::string seen;
+    for (const auto& [name, value] : {std::pair{"a", abc_value}, {"b", reported("")}, {"c", reported("c")}}) {
+        names << name << '\n' << std::flush;
+        EXPECT_TRUE(wait_for_output(out[0], seen, value_line(name, value)))
+            << "no line for " << name << ": " << seen;
+    }
+    names.close();
+    wait_for_output(out[0], seen, "\x01");  // reads to the end
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(seen, report({value_line("a", abc_value), value_line("b", reported("")),
+                            value_line("c", reported("c"))}));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Threads, RefusedSettingChecksNothing)
+{
+    temp_dir dir;
+    dir.write("a", "abc");
+    struct setting_case {
+        const char* value;
+        std::string out, err;
+        int status;
+    };
+    const std::string refused = "crc24: CRC24_THREADS must be a whole number from 1 to 1024, not ";
+    const setting_case cases[] = {
+        {"0", "", refused + "'0'\n", 1},
+        {"4x", "", refused + "'4x'\n", 1},
+        {"", report({value_line("a", abc_value)}), progress, 0},  // empty counts as unset
+        {"1024", report({value_line("a", abc_value)}), progress, 0},
+    };
+    run_options in_dir;
+    in_dir.cwd = dir.path();
+    for (const auto& c : cases) {
+        const thread_setting setting(c.value);
+        const run_result r = run_crc24({"a"}, in_dir);
+        EXPECT_EQ(r.out, c.out) << "'" << c.value << "'";
+        EXPECT_EQ(r.err, c.err) << "'" << c.value << "'";
+        EXPECT_EQ(r.status, c.status) << "'" << c.value << "'";
+    }
+}
+
+}  // namespace
