@@ -14,6 +14,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 struct cli_fixture : ::testing::Test {
     temp_dir dir;
@@ -112,6 +113,7 @@ TEST_F(ListFile, LineEndsBlankLinesAndBlanks)
 {
     dir.write("abc.txt", "abc");
     dir.write("one.bin", std::string(1, '\0'));
+    dir.write("line\nend", "abc");
     const std::string two = value_line("abc.txt", abc_value) + value_line("one.bin", "2582776");
     struct list_case {
         const char* label;
@@ -128,6 +130,11 @@ TEST_F(ListFile, LineEndsBlankLinesAndBlanks)
          report({error_line(" abc.txt", 23), error_line("abc.txt ", 23)})},
         {"empty list", "", report({})},
         {"only an end-of-file mark", "\x1A", report({})},
+        {"NUL-separated, a name holding a line end", "abc.txt\0line\nend\0"s,
+         report({value_line("abc.txt", abc_value), value_line("line\nend", abc_value)})},
+        {"NUL inside a line", "one.bin\nabc.txt\0one.bin\n"s,
+         report({value_line("one.bin", "2582776"), two})},
+        {"NULs make no empty name", "abc.txt\0\0one.bin\0"s, report({two})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -137,6 +144,20 @@ TEST_F(ListFile, LineEndsBlankLinesAndBlanks)
         EXPECT_EQ(r.err, progress);
         EXPECT_EQ(r.status, c.out.find("error") == std::string::npos ? 0 : 1);
     }
+}
+
+TEST_F(ListFile, FindPrint0ThroughAPipe)
+{
+    fs::create_directory(dir.path() / "sub");
+    dir.write("sub/two\nlines", "abc");
+    dir.write("sub/one.bin", std::string(1, '\0'));
+    // bash's exec -a keeps the program name that the banner shows.
+    const std::vector<std::string> pipe = {
+        "/bin/bash", "-c", "find sub -type f -print0 | sort -z | exec -a crc24 \"$0\" \"$@\""};
+    const auto r = run_crc24({"@/dev/stdin"}, {dir.path(), stdout_target::capture, pipe});
+    EXPECT_EQ(r.out, report({value_line("sub/one.bin", "2582776"), value_line("sub/two\nlines", abc_value)}));
+    EXPECT_EQ(r.err, progress);
+    EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(ListFile, LongLineIsOneName)
