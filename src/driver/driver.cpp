@@ -14,6 +14,7 @@
 #include "driver/listfile.h"
 #include "driver/ordered_checks.h"
 #include "driver/progress.h"
+#include "driver/report.h"
 #include "driver/thread_setting.h"
 #include "notice.h"
 #include "platform/platform.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr char rcsrev[] = "$Revision: 1.4 $";
 constexpr char notice[] = CRC24_NOTICE;
-constexpr std::size_t name_field = 42;
 
 [[noreturn]] void output_failed(int system_error)
 {
@@ -82,14 +82,10 @@ bool is_version_switch(std::string_view arg)
 // The result line of one file, after the line end that closes the line before it.
 std::string result_line(const std::string& name, const file_result& result)
 {
+    const std::string verdict = result.valid ? std::to_string(static_cast<unsigned long>(result.value))
+                                             : "error " + std::to_string(result.code);
     std::string line = "\n";
-    if (name.size() < name_field)
-        line.append(name_field - name.size(), ' ');
-    line += name;
-    if (result.valid)
-        line += ": " + std::to_string(static_cast<unsigned long>(result.value));
-    else
-        line += ": error " + std::to_string(result.code);
+    line += result_text(name, verdict);
     return line;
 }
 
