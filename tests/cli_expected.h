@@ -50,10 +50,25 @@ inline std::string report(const std::vector<std::string>& lines)
     return all + "\n";
 }
 
+// A line of the check mode, which ends with its line end.
+inline std::string verdict_line(const std::string& name, const std::string& verdict)
+{
+    return result_line(name, ": " + verdict).substr(1) + "\n";
+}
+// The check mode's line on standard error after a report.
+inline std::string summary(const std::string& report, int ok, int failed, int unreadable, int not_checked,
+                           int malformed)
+{
+    return "crc24: " + report + ": " + std::to_string(ok + failed + unreadable) +
+           " checked: " + std::to_string(ok) + " OK, " + std::to_string(failed) + " FAILED, " +
+           std::to_string(unreadable) + " could not be read; " + std::to_string(not_checked) +
+           " not checked, " + std::to_string(malformed) + " malformed\n";
+}
+
 // The whole contents of directories in which a bare `*` yields names that would choose
 // a mode if they were typed first, in byte order: each must be checked as a file.
 inline const std::vector<std::vector<std::string>> switch_like_names = {
-    {"-v", "a"}, {"--help", "b"}, {"--version"}, {"@list", "b", "list"}};
+    {"-v", "a"}, {"--help", "b"}, {"--version"}, {"--check", "b"}, {"@list", "b", "list"}};
 
 // The names of the result lines, in order.
 inline std::vector<std::string> checked_names(const std::string& out)

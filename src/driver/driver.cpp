@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -161,6 +162,199 @@ std::optional<unsigned> thread_count()
     return setting.threads ? *setting.threads : default_threads(platform::usable_cpus());
 }
 
+// What checking one report came to.
+struct report_tally {
+    std::size_t ok = 0, failed = 0, unreadable = 0, not_checked = 0, malformed = 0;
+    std::size_t checked() const { return ok + failed + unreadable; }
+};
+
+// One verdict line per checked entry, in report order; the stored values wait here in
+// the same order as their names wait in the window.
+class verdict_lines {
+public:
+    void expect(crcword value) { expected.push_back(value); }
+    void check(const std::string& name, const file_result& result)
+    {
+        const crcword stored = expected.front();
+        expected.pop_front();
+        std::string verdict;
+        if (!result.valid) {
+            ++tally.unreadable;
+            verdict = "error " + std::to_string(result.code);
+        } else if (result.value == stored) {
+            ++tally.ok;
+            verdict = "OK";
+        } else {
+            ++tally.failed;
+            verdict = "FAILED";
+        }
+        pending += result_text(name, verdict);
+        pending += '\n';
+    }
+    void flush()
+    {
+        put_out(pending);
+        pending.clear();
+    }
+
+    report_tally tally;
+
+private:
+    std::deque<crcword> expected;
+    std::string pending;
+};
+
+void report_failed(const std::string& report_name, int system_error)
+{
+    put_err("crc24: cannot read report '" + escaped_name(report_name) +
+            "': " + platform::describe(system_error) + "\n");
+}
+
+void summarize(const std::string& report_name, const report_tally& t)
+{
+    std::string text = "crc24: " + escaped_name(report_name) + ": ";
+    if (t.checked() + t.not_checked + t.malformed == 0)
+        text += "no result line";
+    else
+        text += std::to_string(t.checked()) + " checked: " + std::to_string(t.ok) + " OK, " +
+                std::to_string(t.failed) + " FAILED, " + std::to_string(t.unreadable) +
+                " could not be read; " + std::to_string(t.not_checked) + " not checked, " +
+                std::to_string(t.malformed) + " malformed";
+    put_err(text + "\n");
+}
+
+// Hands the entries of one report to the checks, in report order, as its lines arrive.
+class report_reader {
+public:
+    report_reader(const std::string& report_name, ordered_checks& checks, verdict_lines& lines)
+        : report_name(report_name), checks(checks), lines(lines)
+    {
+    }
+
+    // False when the report could not be read to its end, which was reported.
+    bool read_all(platform::input_file& report)
+    {
+        // A pipe may be fed slowly: every entry read must have its line before the
+        // next read can wait for more.
+        const bool may_wait = !report.regular_size();
+        static char buffer[64 * 1024];
+        std::ptrdiff_t got;
+        while ((got = report.read(buffer, sizeof buffer)) > 0) {
+            splitter.feed({buffer, static_cast<std::size_t>(got)}, text_lines);
+            take_lines();
+            if (may_wait)
+                checks.finish_all();
+        }
+        checks.finish_all();
+        if (got < 0) {  // the unfinished last line is not checked: it may be cut short
+            report_failed(report_name, report.system_error());
+            return false;
+        }
+        splitter.finish(text_lines);
+        take_lines();
+        checks.finish_all();
+        return true;
+    }
+
+private:
+    void take_lines()
+    {
+        for (const std::string& text : text_lines)
+            take(parse_report_line(text));
+        text_lines.clear();
+    }
+    void take(report_line line)
+    {
+        ++line_number;
+        switch (line.what) {
+        case report_line::kind::skipped:
+            return;
+        case report_line::kind::error:
+            ++lines.tally.not_checked;
+            return;
+        case report_line::kind::value:
+            lines.expect(line.number);
+            checks.add(std::move(line.name));
+            return;
+        case report_line::kind::malformed:
+            ++lines.tally.malformed;
+            checks.finish_all();  // the verdicts before it come out before the message
+            put_err("crc24: " + escaped_name(report_name) + ": line " + std::to_string(line_number) +
+                    ": not a result line\n");
+        }
+    }
+
+    const std::string& report_name;
+    ordered_checks& checks;
+    verdict_lines& lines;
+    report_splitter splitter;
+    std::vector<std::string> text_lines;
+    std::size_t line_number = 0;
+};
+
+// A report to read: a name, or standard input for a typed "-".
+struct report_source {
+    std::string name;
+    bool standard_input;
+};
+
+// Reports expand like file names; only "-" as it was typed is standard input. No
+// value when a directory could not be listed to its end, which was reported.
+std::vector<report_source> report_sources(const std::vector<startup::typed_argument>& arguments,
+                                          bool& all_listed)
+{
+    std::vector<report_source> sources;
+    for (const startup::typed_argument& argument : arguments) {
+        if (argument.text == "-") {
+            sources.push_back({argument.text, true});
+            continue;
+        }
+        const auto expanded = startup::_wildcard({argument});
+        all_listed = all_listed && expanded.every_directory_listed;
+        for (const std::string& name : expanded.names)
+            sources.push_back({name, false});
+    }
+    return sources;
+}
+
+// Checks the entries of every report; 0 only when each one read checked out.
+int check_reports(const std::vector<startup::typed_argument>& reports)
+{
+    if (reports.empty()) {
+        put_err("crc24: --check needs at least one report\nTry 'crc24 --help' for more information.\n");
+        return 1;
+    }
+    const auto threads = thread_count();
+    if (!threads)
+        return 1;
+    bool every_report_read = true;
+    const std::vector<report_source> sources = report_sources(reports, every_report_read);
+    verdict_lines lines;
+    ordered_checks checks(
+        *threads, progress,
+        [&lines](const std::string& name, const file_result& result) { lines.check(name, result); },
+        [&lines] { lines.flush(); });
+    bool all_ok = true;
+    std::size_t checked = 0;
+    for (const report_source& source : sources) {
+        platform::input_file report;
+        if (!(source.standard_input ? report.open_standard_input() : report.open(source.name.c_str()))) {
+            report_failed(source.name, report.system_error());
+            every_report_read = false;
+            continue;
+        }
+        lines.tally = {};
+        const bool read = report_reader(source.name, checks, lines).read_all(report);
+        const report_tally& t = lines.tally;
+        if (read)
+            summarize(source.name, t);
+        every_report_read = every_report_read && read;
+        all_ok = all_ok && t.failed == 0 && t.unreadable == 0 && t.malformed == 0;
+        checked += t.checked();
+    }
+    return every_report_read && all_ok && checked > 0 ? 0 : 1;
+}
+
 // The mode comes from the first argument as typed: no name that a pattern yields is a switch.
 int run(const startup::typed_command& command)
 {
@@ -174,6 +368,8 @@ int run(const startup::typed_command& command)
         put_out(usage_text(program) + environment_text);
         return 0;
     }
+    if (first == "--check")
+        return check_reports({command.arguments.begin() + 1, command.arguments.end()});
     if (first == "--version") {
         put_out(version_text(program));
         return 0;
