@@ -36,7 +36,7 @@ using Modes = cli_fixture;
 TEST_F(Modes, UsageAndVersionTexts)
 {
     const mode_case cases[] = {
-        {{}, "", usage, 1},       {{"--help"}, help, "", 0},      {{"--version"}, version, "", 0},
+        {{}, "", usage, 1},       {{"--help"}, help, "", 0},      {{"--version"}, long_version, "", 0},
         {{"-v"}, "", version, 1}, {{"-verbose"}, "", version, 1}, {{"-version", "abc.txt"}, "", version, 1},
     };
     dir.write("abc.txt", "abc");

@@ -55,7 +55,7 @@ TEST_F(Modes, UsageAndVersionTexts)
     const mode_case cases[] = {
         {"crc24", "", usage, 1},
         {"crc24 --help", help, "", 0},
-        {"crc24 --version", version, "", 0},
+        {"crc24 --version", long_version, "", 0},
         {"crc24 -v", "", version, 1},
         {"crc24 /v", "", version, 1},
         {"crc24 /verbose abc.txt", "", version, 1},

@@ -62,13 +62,38 @@ std::string usage_text(const char* program)
            program + " " + notice + "\n";
 }
 
-// Only --help has it: the usage text without arguments stays as it always was.
-constexpr char environment_text[] =
-    "\n"
-    "environment:\n"
-    "  CRC24_THREADS=N  check on N threads, 1 to 1024; by default one for each CPU\n"
-    "                   this process may use, at most 16, or 1 on two CPUs or fewer;\n"
-    "                   1 reads one file at a time\n";
+// The usage text without arguments stays as it always was; --help tells the rest.
+std::string help_text(const char* program)
+{
+    const std::string p = program;
+    return "usage: " + p + " FILE...            checksum each FILE, in order\n" + "       " + p +
+           " @LIST              checksum each file named in LIST\n" + "       " + p +
+           " --check REPORT...  check files against their saved output\n" + "       " + p +
+           " -v                 version text on standard error\n" + "       " + p +
+           " --version          version text on standard output\n" + "       " + p +
+           " --help             this text\n" +
+           "Only the first argument chooses the mode; later ones are always names.\n"
+           "\n"
+           "An argument holding * or ? is replaced by the names of the files that it\n"
+           "matches in the last part of its path, sorted by bytes; with none it stays.\n"
+           "LIST holds one name per line (LF or CR LF; CRs and a final 0x1A are ignored),\n"
+           "or names that each end with a NUL, as find -print0 writes them. A name is the\n"
+           "whole line, blanks included; a blank line is an empty name.\n"
+           "--check reads result lines back (a REPORT of - is standard input), writes\n"
+           "NAME: OK, FAILED or error N for each, and a summary per report on standard\n"
+           "error.\n"
+           "A name holding a control byte is written as \\ and the name, with \\\\ for each\n"
+           "backslash and \\xHH for each control byte.\n"
+           "\n"
+           "environment:\n"
+           "  CRC24_THREADS=N  check on N threads, 1 to 1024; by default one for each CPU\n"
+           "                   this process may use, at most 16, or 1 on two CPUs or fewer;\n"
+           "                   1 reads one file at a time\n"
+           "\n"
+           "exit status: 0 every file read (with --check: every entry OK); 1 otherwise,\n"
+           "  and for -v and no argument; 8 out of memory\n"
+           "error codes: 23 no such file; 24 may not be read (or a directory); 60 other\n";
+}
 
 std::string version_text(const char* program)
 {
@@ -365,13 +390,13 @@ int run(const startup::typed_command& command)
     }
     const std::string& first = command.arguments.front().text;
     if (first == "--help") {
-        put_out(usage_text(program) + environment_text);
+        put_out(help_text(program));
         return 0;
     }
     if (first == "--check")
         return check_reports({command.arguments.begin() + 1, command.arguments.end()});
     if (first == "--version") {
-        put_out(version_text(program));
+        put_out("crc24 " CRC24_VERSION "\n" + version_text(program));
         return 0;
     }
     if (is_version_switch(first)) {
