@@ -58,6 +58,24 @@ std::string name_of_field(std::string_view field)
     return std::string(field);
 }
 
+// A value or an error line, read from its right end; otherwise malformed.
+report_line result_line_of(std::string_view line)
+{
+    const std::size_t last_non_digit = line.find_last_not_of("0123456789");
+    const std::size_t digits_start = last_non_digit == std::string_view::npos ? 0 : last_non_digit + 1;
+    const auto number = written_number(line.substr(digits_start));
+    const std::string_view before = line.substr(0, digits_start);
+    if (!number)
+        return {};
+    if (before.ends_with(error_separator))
+        return {report_line::kind::error,
+                name_of_field(before.substr(0, before.size() - error_separator.size())), *number};
+    if (before.ends_with(value_separator) && *number <= largest_value)
+        return {report_line::kind::value,
+                name_of_field(before.substr(0, before.size() - value_separator.size())), *number};
+    return {};
+}
+
 }  // namespace
 
 std::string escaped_name(std::string_view name)
@@ -122,21 +140,11 @@ std::string result_text(std::string_view name, std::string_view verdict)
 
 report_line parse_report_line(std::string_view line)
 {
-    if (line.empty() || line.starts_with(banner_start))
-        return {report_line::kind::skipped, {}, 0};
-    const std::size_t last_non_digit = line.find_last_not_of("0123456789");
-    const std::size_t digits_start = last_non_digit == std::string_view::npos ? 0 : last_non_digit + 1;
-    const auto number = written_number(line.substr(digits_start));
-    const std::string_view before = line.substr(0, digits_start);
-    if (!number)
-        return {};
-    if (before.ends_with(error_separator))
-        return {report_line::kind::error,
-                name_of_field(before.substr(0, before.size() - error_separator.size())), *number};
-    if (before.ends_with(value_separator) && *number <= largest_value)
-        return {report_line::kind::value,
-                name_of_field(before.substr(0, before.size() - value_separator.size())), *number};
-    return {};
+    report_line read = result_line_of(line);
+    // A banner never ends in a number, while a long name may start like one.
+    if (read.what == report_line::kind::malformed && (line.empty() || line.starts_with(banner_start)))
+        read.what = report_line::kind::skipped;
+    return read;
 }
 
 void report_splitter::feed(std::string_view bytes, std::vector<std::string>& lines)

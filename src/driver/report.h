@@ -29,8 +29,9 @@ struct report_line {
     std::uint32_t number;  // the value or the error code
 };
 
-// One line of a report, without its line end and with its CRs withheld. Banner lines
-// and empty lines are skipped; a result line is read from its right end.
+// One line of a report, without its line end and with its CRs withheld. A result line
+// is read from its right end; empty lines, and banner lines, which start with the
+// banner's text and are no result line, are skipped.
 report_line parse_report_line(std::string_view line);
 
 // Splits report bytes into lines as they arrive: LF ends a line, every CR is withheld
