@@ -22,8 +22,9 @@ enum class stdout_target {
 struct run_options {
     std::filesystem::path cwd = ".";
     stdout_target out = stdout_target::capture;
-    std::vector<std::string> wrapper;  // a command that runs the binary, such as setpriv
-    int timeout_seconds = 120;         // then the child is killed
+    std::vector<std::string> wrapper;           // a command that runs the binary, such as setpriv
+    int timeout_seconds = 120;                  // then the child is killed
+    std::filesystem::path input = "/dev/null";  // standard input
 };
 
 // argv[0] is "crc24" unless a wrapper runs the binary by its path.

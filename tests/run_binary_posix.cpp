@@ -32,7 +32,7 @@ std::string scratch_file()
 {
     if (chdir(options.cwd.c_str()) != 0)
         _exit(126);
-    const int in = open("/dev/null", O_RDONLY);
+    const int in = open(options.input.c_str(), O_RDONLY);
     dup2(in, 0);
     const int err = open(err_file.c_str(), O_WRONLY | O_TRUNC);
     dup2(err, 2);
