@@ -133,7 +133,7 @@ TEST_F(ListFile, LineEndsBlankLinesAndBlanks)
         {"empty list", "", report({})},
         {"only an end-of-file mark", "\x1A", report({})},
         {"NUL-separated, a name holding a line end", "abc.txt\0line\nend\0"s,
-         report({value_line("abc.txt", abc_value), value_line("line\nend", abc_value)})},
+         report({value_line("abc.txt", abc_value), value_line("\\line\\x0aend", abc_value)})},  // escaped
         {"NUL inside a line", "one.bin\nabc.txt\0one.bin\n"s,
          report({value_line("one.bin", "2582776"), two})},
         {"NULs make no empty name", "abc.txt\0\0one.bin\0"s, report({two})},
@@ -157,7 +157,9 @@ TEST_F(ListFile, FindPrint0ThroughAPipe)
     const std::vector<std::string> pipe = {
         "/bin/bash", "-c", "find sub -type f -print0 | sort -z | exec -a crc24 \"$0\" \"$@\""};
     const auto r = run_crc24({"@/dev/stdin"}, {dir.path(), stdout_target::capture, pipe});
-    EXPECT_EQ(r.out, report({value_line("sub/one.bin", "2582776"), value_line("sub/two\nlines", abc_value)}));
+    // The name holding a line end comes out in the escaped form.
+    EXPECT_EQ(r.out,
+              report({value_line("sub/one.bin", "2582776"), value_line("\\sub/two\\x0alines", abc_value)}));
     EXPECT_EQ(r.err, progress);
     EXPECT_EQ(r.status, 0);
 }
