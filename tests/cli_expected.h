@@ -25,7 +25,9 @@ inline const std::string help =
     "environment:\n"
     "  CRC24_THREADS=N  check on N threads, 1 to 1024; by default one for each CPU\n"
     "                   this process may use, at most 16, or 1 on two CPUs or fewer;\n"
-    "                   1 reads one file at a time\n";
+    "                   1 reads one file at a time\n"
+    "  CRC24_KERNEL=K   check with kernel K: portable, pclmul, vpclmul, pmull, or\n"
+    "                   best, the default: the fastest this CPU runs\n";
 inline const std::string version = "crc24: $Revision: 1.4 $\n" CRC24_NOTICE "\n";
 
 inline std::string result_line(const std::string& name, const std::string& tail)

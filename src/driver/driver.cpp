@@ -11,6 +11,7 @@
 
 #include "args/args.h"
 #include "crc24/crc24.h"
+#include "driver/kernel_setting.h"
 #include "driver/listfile.h"
 #include "driver/ordered_checks.h"
 #include "driver/progress.h"
@@ -67,7 +68,9 @@ constexpr char environment_text[] =
     "environment:\n"
     "  CRC24_THREADS=N  check on N threads, 1 to 1024; by default one for each CPU\n"
     "                   this process may use, at most 16, or 1 on two CPUs or fewer;\n"
-    "                   1 reads one file at a time\n";
+    "                   1 reads one file at a time\n"
+    "  CRC24_KERNEL=K   check with kernel K: portable, pclmul, vpclmul, pmull, or\n"
+    "                   best, the default: the fastest this CPU runs\n";
 
 std::string version_text(const char* program)
 {
@@ -165,6 +168,20 @@ std::optional<unsigned> thread_count()
     return setting.threads ? *setting.threads : default_threads(platform::usable_cpus());
 }
 
+// Makes the engine check with the kernel that CRC24_KERNEL names; false, after a
+// message, when the setting is refused.
+bool choose_kernel()
+{
+    const kernel_setting setting = parse_kernel_setting(std::getenv("CRC24_KERNEL"), crc24_kernels::all());
+    if (!setting.error.empty()) {
+        put_err("crc24: " + setting.error + "\n");
+        return false;
+    }
+    if (setting.kernel)
+        crc24_kernels::force(setting.kernel->run);
+    return true;
+}
+
 // The mode comes from the first argument as typed: no name that a pattern yields is a switch.
 int run(const startup::typed_command& command)
 {
@@ -188,7 +205,7 @@ int run(const startup::typed_command& command)
     }
 
     const auto threads = thread_count();
-    if (!threads)
+    if (!threads || !choose_kernel())
         return 1;
     // Patterns are expanded before anything is written; the rest of a list-file
     // argument names the list file as it stands.
