@@ -43,6 +43,8 @@ inline const std::string help =
     "  CRC24_THREADS=N  check on N threads, 1 to 1024; by default one for each CPU\n"
     "                   this process may use, at most 16, or 1 on two CPUs or fewer;\n"
     "                   1 reads one file at a time\n"
+    "  CRC24_KERNEL=K   check with kernel K: portable, pclmul, vpclmul, pmull, or\n"
+    "                   best, the default: the fastest this CPU runs\n"
     "\n"
     "exit status: 0 every file read (with --check: every entry OK); 1 otherwise,\n"
     "  and for -v and no argument; 8 out of memory\n"

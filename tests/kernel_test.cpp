@@ -1,6 +1,7 @@
 // One suite for every kernel: each must agree with the bit-serial step.
 #include "crc24/kernels.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -88,5 +89,31 @@ INSTANTIATE_TEST_SUITE_P(All, Kernel,
                          [](const ::testing::TestParamInfo<kernel>& info) {
                              return std::string(info.param.name);
                          });
+
+}  // namespace
+
+namespace {
+
+// Every check goes through crc24_block, so a forced kernel must be the one it runs.
+TEST(KernelChoice, BlocksRunTheForcedKernel)
+{
+    const auto data = random_bytes(1000, 6);
+    const crcword expected = reference(init, data.data(), data.size());
+    EXPECT_EQ(crc24_block(init, data.data(), data.size()), expected);
+
+    static int calls;
+    calls = 0;
+    crc24_kernels::force([](crcword accum, const byte* data, std::size_t len) {
+        ++calls;
+        return crc24_kernels::portable(accum, data, len);
+    });
+    EXPECT_EQ(crc24_block(init, data.data(), data.size()), expected);
+    EXPECT_EQ(calls, 1);
+
+    const auto& best = *std::ranges::find_if(crc24_kernels::all(), &kernel::usable);
+    crc24_kernels::force(best.run);
+    EXPECT_EQ(crc24_block(init, data.data(), data.size()), expected);
+    EXPECT_EQ(calls, 1);
+}
 
 }  // namespace

@@ -98,20 +98,37 @@ std::span<const crc24_kernels::kernel> crc24_kernels::all()
         {"vpclmul", vpclmul, cpu_runs_vpclmul(), "AVX2 and VPCLMULQDQ, with the OS saving YMM registers"},
         {"pclmul", pclmul, cpu_runs_pclmul(), "PCLMULQDQ and SSSE3"},
 #endif
+#ifdef CRC24_ARM_KERNELS
+        {"pmull", pmull, cpu_runs_pmull(), "PMULL"},
+#endif
         {"portable", portable, true, "nothing"},
     };
     return kernels;
 }
 
-crcword crc24_block(crcword accum, const byte* data, std::size_t len)
+namespace {
+
+crc24_kernels::kernel_function& chosen_kernel()
 {
-    static const crc24_kernels::kernel_function best = [] {
+    static crc24_kernels::kernel_function chosen = [] {
         for (const auto& k : crc24_kernels::all())
             if (k.usable)
                 return k.run;
         return crc24_kernels::portable;
     }();
-    return best(accum, data, len);
+    return chosen;
+}
+
+}  // namespace
+
+void crc24_kernels::force(kernel_function run)
+{
+    chosen_kernel() = run;
+}
+
+crcword crc24_block(crcword accum, const byte* data, std::size_t len)
+{
+    return chosen_kernel()(accum, data, len);
 }
 
 namespace {

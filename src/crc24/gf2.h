@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "crc24/kernels.h"
@@ -55,6 +56,17 @@ struct fold_pair {
 consteval fold_pair fold_over(unsigned bits)
 {
     return {xpow_mod(bits), xpow_mod(bits + 64)};
+}
+
+// The multipliers that move each of `lanes` lanes, `lane_bits` apart, onto the last one:
+// entry i for lane i.
+template <std::size_t lanes>
+consteval std::array<fold_pair, lanes - 1> onto_last_lane(unsigned lane_bits)
+{
+    std::array<fold_pair, lanes - 1> k{};
+    for (std::size_t i = 0; i + 1 < lanes; ++i)
+        k[i] = fold_over(static_cast<unsigned>(lanes - 1 - i) * lane_bits);
+    return k;
 }
 
 // The 24-bit register's own arithmetic, for moving a register over zero bytes

@@ -26,19 +26,6 @@ __m256i pair_vector256(fold_pair k)
     return _mm256_broadcastsi128_si256(pair_vector(k));
 }
 
-// Multipliers that move register i of the last stride onto the last register.
-struct to_last_table {
-    fold_pair k[registers - 1];
-};
-
-consteval to_last_table make_to_last()
-{
-    to_last_table t{};
-    for (std::size_t i = 0; i + 1 < registers; ++i)
-        t.k[i] = fold_over(static_cast<unsigned>((registers - 1 - i) * 256));
-    return t;
-}
-
 }  // namespace
 
 crcword vpclmul(crcword accum, const byte* data, std::size_t len)
@@ -59,10 +46,10 @@ crcword vpclmul(crcword accum, const byte* data, std::size_t len)
         for (std::size_t i = 0; i < registers; ++i)
             x[i] = _mm256_xor_si256(fold(x[i], k_stride), load_lanes(data + 32 * i));
 
-    constexpr to_last_table to_last = make_to_last();
+    constexpr auto to_last = onto_last_lane<registers>(256);
     __m256i y = x[registers - 1];
     for (std::size_t i = 0; i + 1 < registers; ++i)
-        y = _mm256_xor_si256(y, fold(x[i], pair_vector256(to_last.k[i])));
+        y = _mm256_xor_si256(y, fold(x[i], pair_vector256(to_last[i])));
 
     const __m128i lane = _mm_xor_si128(fold(_mm256_castsi256_si128(y), pair_vector(fold_over(128))),
                                        _mm256_extracti128_si256(y, 1));

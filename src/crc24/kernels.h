@@ -36,6 +36,10 @@ crcword vpclmul(crcword accum, const byte* data, std::size_t len);
 bool cpu_runs_pclmul();
 bool cpu_runs_vpclmul();
 #endif
+#ifdef CRC24_ARM_KERNELS
+crcword pmull(crcword accum, const byte* data, std::size_t len);
+bool cpu_runs_pmull();
+#endif
 
 struct kernel {
     const char* name;
@@ -46,5 +50,9 @@ struct kernel {
 
 // Every kernel built into this program, best first; the portable one is last.
 std::span<const kernel> all();
+
+// Makes crc24_block run `run` instead of the best kernel of all(). Only before any
+// thread that checks files starts.
+void force(kernel_function run);
 
 }  // namespace crc24_kernels

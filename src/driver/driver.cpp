@@ -12,6 +12,7 @@
 
 #include "args/args.h"
 #include "crc24/crc24.h"
+#include "driver/kernel_setting.h"
 #include "driver/listfile.h"
 #include "driver/ordered_checks.h"
 #include "driver/progress.h"
@@ -89,6 +90,8 @@ std::string help_text(const char* program)
            "  CRC24_THREADS=N  check on N threads, 1 to 1024; by default one for each CPU\n"
            "                   this process may use, at most 16, or 1 on two CPUs or fewer;\n"
            "                   1 reads one file at a time\n"
+           "  CRC24_KERNEL=K   check with kernel K: portable, pclmul, vpclmul, pmull, or\n"
+           "                   best, the default: the fastest this CPU runs\n"
            "\n"
            "exit status: 0 every file read (with --check: every entry OK); 1 otherwise,\n"
            "  and for -v and no argument; 8 out of memory\n"
@@ -342,6 +345,20 @@ std::vector<report_source> report_sources(const std::vector<startup::typed_argum
     return sources;
 }
 
+// Makes the engine check with the kernel that CRC24_KERNEL names; false, after a
+// message, when the setting is refused.
+bool choose_kernel()
+{
+    const kernel_setting setting = parse_kernel_setting(std::getenv("CRC24_KERNEL"), crc24_kernels::all());
+    if (!setting.error.empty()) {
+        put_err("crc24: " + setting.error + "\n");
+        return false;
+    }
+    if (setting.kernel)
+        crc24_kernels::force(setting.kernel->run);
+    return true;
+}
+
 // Checks the entries of every report; 0 only when each one read checked out.
 int check_reports(const std::vector<startup::typed_argument>& reports)
 {
@@ -350,7 +367,7 @@ int check_reports(const std::vector<startup::typed_argument>& reports)
         return 1;
     }
     const auto threads = thread_count();
-    if (!threads)
+    if (!threads || !choose_kernel())
         return 1;
     bool every_report_read = true;
     const std::vector<report_source> sources = report_sources(reports, every_report_read);
@@ -405,7 +422,7 @@ int run(const startup::typed_command& command)
     }
 
     const auto threads = thread_count();
-    if (!threads)
+    if (!threads || !choose_kernel())
         return 1;
     // Patterns are expanded before anything is written; the rest of a list-file
     // argument names the list file as it stands.

@@ -1,0 +1,45 @@
+#include "driver/kernel_setting.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using crc24_kernels::kernel;
+
+// A build whose widest kernel this CPU lacks; pmull is not built in.
+const kernel built[] = {
+    {"vpclmul", crc24_kernels::portable, false, "AVX2 and VPCLMULQDQ"},
+    {"pclmul", crc24_kernels::portable, true, "PCLMULQDQ and SSSE3"},
+    {"portable", crc24_kernels::portable, true, "nothing"},
+};
+
+TEST(KernelSetting, ValuesOfTheVariable)
+{
+    struct setting_case {
+        const char* value;
+        const kernel* chosen;
+        std::string error;
+    };
+    const std::string unknown = "CRC24_KERNEL must be portable, pclmul, vpclmul, pmull or best, not ";
+    const setting_case cases[] = {
+        {nullptr, nullptr, ""},  // unset: the best
+        {"", nullptr, ""},       // empty counts as unset
+        {"best", nullptr, ""},
+        {"pclmul", &built[1], ""},
+        {"portable", &built[2], ""},
+        {"vpclmul", nullptr, "CRC24_KERNEL=vpclmul needs AVX2 and VPCLMULQDQ, which this CPU lacks"},
+        {"pmull", nullptr, "CRC24_KERNEL=pmull is only in builds for 64-bit ARM CPUs"},
+        {"fastest", nullptr, unknown + "'fastest'"},
+        {"Portable", nullptr, unknown + "'Portable'"},
+        {"portable ", nullptr, unknown + "'portable '"},
+        {"best,portable", nullptr, unknown + "'best,portable'"},
+    };
+    for (const auto& c : cases) {
+        const char* shown = c.value ? c.value : "(unset)";
+        const kernel_setting setting = parse_kernel_setting(c.value, built);
+        EXPECT_EQ(setting.kernel, c.chosen) << shown;
+        EXPECT_EQ(setting.error, c.error) << shown;
+    }
+}
+
+}  // namespace
