@@ -285,6 +285,9 @@ const char* memory_limit_unusable()
     return "the sanitizer reserves far more memory than the limit allows";
 #endif
 #endif
+#ifdef CRC24_EMULATOR
+    return "the limit would hold the emulator, which needs far more memory than the command";
+#endif
     if (access("/usr/bin/prlimit", X_OK) != 0)
         return "prlimit is missing";
     return nullptr;
