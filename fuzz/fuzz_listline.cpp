@@ -1,4 +1,4 @@
-// The list reader against the line rule written out plainly, for any bytes and any piece sizes.
+// The list reader against its rules written out plainly, for any bytes and any piece sizes.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -9,7 +9,22 @@
 
 namespace {
 
-std::vector<std::string> names_by_rule(std::string_view bytes)
+using namespace std::string_view_literals;
+
+// Appends the pieces of text between NULs, leaving out the empty ones.
+void add_nul_separated(std::string_view text, std::vector<std::string>& names)
+{
+    std::size_t start = 0;
+    for (std::size_t end; start <= text.size(); start = end + 1) {
+        end = text.find('\0', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (end > start)
+            names.emplace_back(text.substr(start, end - start));
+    }
+}
+
+std::vector<std::string> lines_by_rule(std::string_view bytes)
 {
     if (!bytes.empty() && bytes.back() == '\x1A')
         bytes.remove_suffix(1);
@@ -23,9 +38,23 @@ std::vector<std::string> names_by_rule(std::string_view bytes)
         lines.push_back(text.substr(start, end - start));
     if (start < text.size())
         lines.push_back(text.substr(start));
-    for (auto& line : lines)
-        line = line.substr(0, line.find('\0'));
-    return lines;
+    std::vector<std::string> names;
+    for (const auto& line : lines)
+        if (line.empty())
+            names.emplace_back();  // a blank line
+        else
+            add_nul_separated(line, names);
+    return names;
+}
+
+std::vector<std::string> names_by_rule(std::string_view bytes)
+{
+    const std::size_t first_separator = bytes.find_first_of("\n\0"sv);
+    if (first_separator == std::string_view::npos || bytes[first_separator] == '\n')
+        return lines_by_rule(bytes);
+    std::vector<std::string> names;
+    add_nul_separated(bytes, names);
+    return names;
 }
 
 }  // namespace

@@ -20,13 +20,36 @@ inline const std::string usage =
     "\n"
     "crc24 " CRC24_NOTICE "\n";
 inline const std::string help =
-    usage +
+    "usage: crc24 FILE...            checksum each FILE, in order\n"
+    "       crc24 @LIST              checksum each file named in LIST\n"
+    "       crc24 --check REPORT...  check files against their saved output\n"
+    "       crc24 -v                 version text on standard error\n"
+    "       crc24 --version          version text on standard output\n"
+    "       crc24 --help             this text\n"
+    "Only the first argument chooses the mode; later ones are always names.\n"
+    "\n"
+    "An argument holding * or ? is replaced by the names of the files that it\n"
+    "matches in the last part of its path, sorted by bytes; with none it stays.\n"
+    "LIST holds one name per line (LF or CR LF; CRs and a final 0x1A are ignored),\n"
+    "or names that each end with a NUL, as find -print0 writes them. A name is the\n"
+    "whole line, blanks included; a blank line is an empty name.\n"
+    "--check reads result lines back (a REPORT of - is standard input), writes\n"
+    "NAME: OK, FAILED or error N for each, and a summary per report on standard\n"
+    "error.\n"
+    "A name holding a control byte is written as \\ and the name, with \\\\ for each\n"
+    "backslash and \\xHH for each control byte.\n"
     "\n"
     "environment:\n"
     "  CRC24_THREADS=N  check on N threads, 1 to 1024; by default one for each CPU\n"
     "                   this process may use, at most 16, or 1 on two CPUs or fewer;\n"
-    "                   1 reads one file at a time\n";
+    "                   1 reads one file at a time\n"
+    "\n"
+    "exit status: 0 every file read (with --check: every entry OK); 1 otherwise,\n"
+    "  and for -v and no argument; 8 out of memory\n"
+    "error codes: 23 no such file; 24 may not be read (or a directory); 60 other\n";
 inline const std::string version = "crc24: $Revision: 1.4 $\n" CRC24_NOTICE "\n";
+// --version: the package version under the command's own name first.
+inline const std::string long_version = "crc24 " CRC24_VERSION "\n" + version;
 
 inline std::string result_line(const std::string& name, const std::string& tail)
 {
@@ -50,10 +73,25 @@ inline std::string report(const std::vector<std::string>& lines)
     return all + "\n";
 }
 
+// A line of the check mode, which ends with its line end.
+inline std::string verdict_line(const std::string& name, const std::string& verdict)
+{
+    return result_line(name, ": " + verdict).substr(1) + "\n";
+}
+// The check mode's line on standard error after a report.
+inline std::string summary(const std::string& report, int ok, int failed, int unreadable, int not_checked,
+                           int malformed)
+{
+    return "crc24: " + report + ": " + std::to_string(ok + failed + unreadable) +
+           " checked: " + std::to_string(ok) + " OK, " + std::to_string(failed) + " FAILED, " +
+           std::to_string(unreadable) + " could not be read; " + std::to_string(not_checked) +
+           " not checked, " + std::to_string(malformed) + " malformed\n";
+}
+
 // The whole contents of directories in which a bare `*` yields names that would choose
 // a mode if they were typed first, in byte order: each must be checked as a file.
 inline const std::vector<std::vector<std::string>> switch_like_names = {
-    {"-v", "a"}, {"--help", "b"}, {"--version"}, {"@list", "b", "list"}};
+    {"-v", "a"}, {"--help", "b"}, {"--version"}, {"--check", "b"}, {"@list", "b", "list"}};
 
 // The names of the result lines, in order.
 inline std::vector<std::string> checked_names(const std::string& out)

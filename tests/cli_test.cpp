@@ -1,5 +1,7 @@
 // The real binary, run in scratch directories: exact bytes on both streams and the exit status.
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -14,6 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 struct cli_fixture : ::testing::Test {
     temp_dir dir;
@@ -34,7 +37,7 @@ using Modes = cli_fixture;
 TEST_F(Modes, UsageAndVersionTexts)
 {
     const mode_case cases[] = {
-        {{}, "", usage, 1},       {{"--help"}, help, "", 0},      {{"--version"}, version, "", 0},
+        {{}, "", usage, 1},       {{"--help"}, help, "", 0},      {{"--version"}, long_version, "", 0},
         {{"-v"}, "", version, 1}, {{"-verbose"}, "", version, 1}, {{"-version", "abc.txt"}, "", version, 1},
     };
     dir.write("abc.txt", "abc");
@@ -112,6 +115,7 @@ TEST_F(ListFile, LineEndsBlankLinesAndBlanks)
 {
     dir.write("abc.txt", "abc");
     dir.write("one.bin", std::string(1, '\0'));
+    dir.write("line\nend", "abc");
     const std::string two = value_line("abc.txt", abc_value) + value_line("one.bin", "2582776");
     struct list_case {
         const char* label;
@@ -128,6 +132,11 @@ TEST_F(ListFile, LineEndsBlankLinesAndBlanks)
          report({error_line(" abc.txt", 23), error_line("abc.txt ", 23)})},
         {"empty list", "", report({})},
         {"only an end-of-file mark", "\x1A", report({})},
+        {"NUL-separated, a name holding a line end", "abc.txt\0line\nend\0"s,
+         report({value_line("abc.txt", abc_value), value_line("\\line\\x0aend", abc_value)})},  // escaped
+        {"NUL inside a line", "one.bin\nabc.txt\0one.bin\n"s,
+         report({value_line("one.bin", "2582776"), two})},
+        {"NULs make no empty name", "abc.txt\0\0one.bin\0"s, report({two})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -137,6 +146,22 @@ TEST_F(ListFile, LineEndsBlankLinesAndBlanks)
         EXPECT_EQ(r.err, progress);
         EXPECT_EQ(r.status, c.out.find("error") == std::string::npos ? 0 : 1);
     }
+}
+
+TEST_F(ListFile, FindPrint0ThroughAPipe)
+{
+    fs::create_directory(dir.path() / "sub");
+    dir.write("sub/two\nlines", "abc");
+    dir.write("sub/one.bin", std::string(1, '\0'));
+    // bash's exec -a keeps the program name that the banner shows.
+    const std::vector<std::string> pipe = {
+        "/bin/bash", "-c", "find sub -type f -print0 | sort -z | exec -a crc24 \"$0\" \"$@\""};
+    const auto r = run_crc24({"@/dev/stdin"}, {dir.path(), stdout_target::capture, pipe});
+    // The name holding a line end comes out in the escaped form.
+    EXPECT_EQ(r.out,
+              report({value_line("sub/one.bin", "2582776"), value_line("\\sub/two\\x0alines", abc_value)}));
+    EXPECT_EQ(r.err, progress);
+    EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(ListFile, LongLineIsOneName)
@@ -184,6 +209,201 @@ TEST_F(ListFile, EveryNameUnreadableGivesStatus1)
     EXPECT_EQ(r.status, 1);
 }
 
+// A small tree and the report of it, made by the command itself.
+struct Check : cli_fixture {
+    const std::string long_name = std::string(45, 'L') + ".txt";
+    const std::vector<std::string> names = {"a.txt", "sub/b.bin", long_name};
+
+    void SetUp() override
+    {
+        fs::create_directory(dir.path() / "sub");
+        dir.write("a.txt", "abc");
+        dir.write("sub/b.bin", std::string(3000, 'b'));
+        dir.write(long_name, "");
+        std::vector<std::string> args = names;
+        const auto made = run(args);
+        ASSERT_EQ(made.status, 0);
+        dir.write("r.crc", made.out);
+    }
+    std::string all_ok() const
+    {
+        std::string out;
+        for (const auto& name : names)
+            out += verdict_line(name, "OK");
+        return out;
+    }
+};
+
+TEST_F(Check, VerdictsSummariesAndStatuses)
+{
+    struct check_case {
+        const char* label;
+        std::function<void(const temp_dir&)> change;
+        std::vector<std::string> args;
+        std::string input, out, err;
+        int status;
+    };
+    const auto ok = [this](const std::string& name) { return verdict_line(name, "OK"); };
+    const std::string tail = ok("sub/b.bin") + ok(long_name);
+    const check_case cases[] = {
+        {"round trip", {}, {"--check", "r.crc"}, "", all_ok(), summary("r.crc", 3, 0, 0, 0, 0), 0},
+        {"changed file",
+         [](const temp_dir& d) { d.write("a.txt", "abd"); },
+         {"--check", "r.crc"},
+         "",
+         verdict_line("a.txt", "FAILED") + tail,
+         summary("r.crc", 2, 1, 0, 0, 0),
+         1},
+        {"deleted file",
+         [](const temp_dir& d) { fs::remove(d.path() / "a.txt"); },
+         {"--check", "r.crc"},
+         "",
+         verdict_line("a.txt", "error 23") + tail,
+         summary("r.crc", 2, 0, 1, 0, 0),
+         1},
+        {"report on standard input", {}, {"--check", "-"}, "r.crc", all_ok(), summary("-", 3, 0, 0, 0, 0), 0},
+        {"standard input twice",
+         {},
+         {"--check", "-", "-"},
+         "r.crc",
+         all_ok(),
+         summary("-", 3, 0, 0, 0, 0) + "crc24: -: no result line\n",
+         0},
+        {"two reports, one missing",
+         {},
+         {"--check", "missing.crc", "r.crc"},
+         "",
+         all_ok(),
+         "crc24: cannot read report 'missing.crc': No such file or directory\n" +
+             summary("r.crc", 3, 0, 0, 0, 0),
+         1},
+        {"reports from a pattern",
+         {},
+         {"--check", "*.crc"},
+         "",
+         all_ok(),
+         summary("r.crc", 3, 0, 0, 0, 0),
+         0},
+        {"CR LF line ends and a final 0x1A",
+         [](const temp_dir& d) {
+             d.write("w.crc", banner + "\r\n" + value_line("a.txt", abc_value) + "\r\n\x1A");
+         },
+         {"--check", "w.crc"},
+         "",
+         ok("a.txt"),
+         summary("w.crc", 1, 0, 0, 0, 0),
+         0},
+        {"error lines are not checked",
+         [](const temp_dir& d) { d.write("e.crc", error_line("gone", 23) + value_line("a.txt", abc_value)); },
+         {"--check", "e.crc"},
+         "",
+         ok("a.txt"),
+         summary("e.crc", 1, 0, 0, 1, 0),
+         0},
+        {"only error lines: nothing checked",
+         [](const temp_dir& d) { d.write("e.crc", error_line("gone", 24)); },
+         {"--check", "e.crc"},
+         "",
+         "",
+         summary("e.crc", 0, 0, 0, 1, 0),
+         1},
+        {"malformed lines are counted and checking goes on",
+         [](const temp_dir& d) {
+             d.write("m.crc", value_line("a.txt", "16777216") + value_line("a.txt", abc_value) + "\nstray\n");
+         },
+         {"--check", "m.crc"},
+         "",
+         ok("a.txt"),
+         "crc24: m.crc: line 2: not a result line\n"  // the empty first line is skipped
+         "crc24: m.crc: line 4: not a result line\n" +
+             summary("m.crc", 1, 0, 0, 0, 2),
+         1},
+        {"report without a result line",
+         [](const temp_dir& d) { d.write("b.crc", banner + "\n"); },
+         {"--check", "b.crc"},
+         "",
+         "",
+         "crc24: b.crc: no result line\n",
+         1},
+        {"no report",
+         {},
+         {"--check"},
+         "",
+         "",
+         "crc24: --check needs at least one report\nTry 'crc24 --help' for more information.\n",
+         1},
+        {"a later --check is a file name",
+         {},
+         {"a.txt", "--check"},
+         "",
+         report({value_line("a.txt", abc_value), error_line("--check", 23)}),
+         progress,
+         1},
+        {"a file called --check",
+         [](const temp_dir& d) { d.write("--check", "abc"); },
+         {"./--check"},
+         "",
+         report({value_line("./--check", abc_value)}),
+         progress,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        if (c.change)
+            c.change(dir);
+        run_options options{dir.path(), stdout_target::capture, {}};
+        if (!c.input.empty())
+            options.input = dir.path() / c.input;
+        const auto r = run_crc24(c.args, options);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, c.status);
+    }
+}
+
+// Names that would break a line or reach the terminal raw, and how they are written.
+const std::pair<std::string, std::string> control_names[] = {
+    {"line\nfeed", "\\line\\x0afeed"}, {"car\rriage", "\\car\\x0driage"},
+    {"\x1B[2Jesc", "\\\\x1b[2Jesc"},   {"a\tb", "\\a\\x09b"},
+    {"del\x7F", "\\del\\x7f"},         {"back\\slash\n", "\\back\\\\slash\\x0a"},
+};
+
+bool holds_control_byte_but_lf(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\n') || byte == 0x7F;
+    });
+}
+
+TEST_F(Check, NamesWithControlBytesAreEscapedAndReadBack)
+{
+    for (const auto& [name, written] : control_names) {
+        SCOPED_TRACE(written);
+        temp_dir tree;
+        tree.write(name, "abc");
+        const auto made = run_crc24({name, name + "x"}, {tree.path(), stdout_target::capture, {}});
+        EXPECT_EQ(made.out, report({value_line(written, abc_value), error_line(written + "x", 23)}));
+        EXPECT_FALSE(holds_control_byte_but_lf(made.out));
+        tree.write("r.crc", made.out);
+        const auto checked = run_crc24({"--check", "r.crc"}, {tree.path(), stdout_target::capture, {}});
+        EXPECT_EQ(checked.out, verdict_line(written, "OK"));
+        EXPECT_EQ(checked.err, summary("r.crc", 1, 0, 0, 1, 0));
+        EXPECT_EQ(checked.status, 0);
+    }
+}
+
+TEST_F(Check, EscapedNamesFromAListAndInVerdicts)
+{
+    dir.write("gone.lst", "a\tb\n\x1B");
+    auto r = run({"@gone.lst"});
+    EXPECT_EQ(r.out, report({error_line("\\a\\x09b", 23), error_line("\\\\x1b", 23)}));
+    dir.write("gone.crc", value_line("\\a\\x09b", "5"));
+    r = run({"--check", "gone.crc"});
+    EXPECT_EQ(r.out, verdict_line("\\a\\x09b", "error 23"));
+}
+
 // Files, directories and links that patterns meet, each made in an order that no
 // sorted listing has.
 struct Wildcards : cli_fixture {
@@ -229,7 +449,7 @@ TEST_F(Wildcards, PatternsAreReplacedInPlaceBySortedNames)
         {{"nodir/*.txt"}, {"nodir/*.txt"}},
         {{"*/s1.txt"}, {"*/s1.txt"}},
         {{"s?b/s1.txt"}, {"s?b/s1.txt"}},
-        {{"\x01*.txt"}, {"\x01*.txt"}},
+        {{"\x01*.txt"}, {"\\\\x01*.txt"}},  // as the escaped form writes it
         // A name that exists as it stands is that name: the shell may have expanded it already.
         {{"exists/a?c", "exists/abc"}, {"exists/a?c", "exists/abc"}},
         {{"exists/d*"}, {"exists/d*"}},

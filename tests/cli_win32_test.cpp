@@ -55,7 +55,7 @@ TEST_F(Modes, UsageAndVersionTexts)
     const mode_case cases[] = {
         {"crc24", "", usage, 1},
         {"crc24 --help", help, "", 0},
-        {"crc24 --version", version, "", 0},
+        {"crc24 --version", long_version, "", 0},
         {"crc24 -v", "", version, 1},
         {"crc24 /v", "", version, 1},
         {"crc24 /verbose abc.txt", "", version, 1},
@@ -146,6 +146,45 @@ TEST_F(Names, NonAsciiNamesShowTheirUtf8Bytes)
         EXPECT_EQ(r.out, crlf(report(std::vector(times, value_line(name, abc_value)))));
         EXPECT_EQ(r.status, 0);
     }
+}
+
+using Check = cli_fixture;
+
+// A report written under Windows, CR LF and all, read back from a file and from standard input.
+TEST_F(Check, ReportRoundTripAndStandardInput)
+{
+    dir.write("a.txt", "abc");
+    dir.write("b.txt", "xyz");
+    const auto made = run("crc24 a.txt b.txt");
+    ASSERT_EQ(made.status, 0);
+    dir.write("r.crc", made.out);
+    const std::string all_ok = verdict_line("a.txt", "OK") + verdict_line("b.txt", "OK");
+    auto r = run("crc24 --check r.crc");
+    EXPECT_EQ(r.out, crlf(all_ok));
+    EXPECT_EQ(r.err, crlf(summary("r.crc", 2, 0, 0, 0, 0)));
+    EXPECT_EQ(r.status, 0);
+    r = run_command_line("crc24 --check -", dir.path(), true, dir.path() / "r.crc");
+    EXPECT_EQ(r.out, crlf(all_ok));
+    EXPECT_EQ(r.err, crlf(summary("-", 2, 0, 0, 0, 0)));
+    dir.write("b.txt", "xyZ");
+    r = run("crc24 --check *.crc missing.crc");
+    EXPECT_EQ(r.out, crlf(verdict_line("a.txt", "OK") + verdict_line("b.txt", "FAILED")));
+    EXPECT_EQ(r.err, crlf(summary("r.crc", 1, 1, 0, 0, 0) + "crc24: cannot read report 'missing.crc': " +
+                          platform::describe(ERROR_FILE_NOT_FOUND) + "\n"));
+    EXPECT_EQ(r.status, 1);
+}
+
+// No Windows file name holds a control byte, but a typed or listed name may.
+TEST_F(Check, ControlBytesInNamesAreEscaped)
+{
+    dir.write("names.lst", "a\tb\r\n\x1B[2J\r\n");
+    const auto r = run("crc24 @names.lst");
+    EXPECT_EQ(r.out, crlf(report({error_line("\\a\\x09b", 23), error_line("\\\\x1b[2J", 23)})));
+    dir.write("gone.crc", r.out);
+    const auto checked = run("crc24 --check gone.crc");
+    EXPECT_EQ(checked.out, "");
+    EXPECT_EQ(checked.err, crlf(summary("gone.crc", 0, 0, 0, 2, 0)));
+    EXPECT_EQ(checked.status, 1);
 }
 
 using CommandLine = cli_fixture;

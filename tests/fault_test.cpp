@@ -355,9 +355,9 @@ const fault_row fault_rows[] = {
              << "status " << r.status << ": " << r.err;
      }},
     {"name holding a newline", [](const temp_dir& dir) { return scenario({abc_file(dir, "a\nb")}); },
-     one_line_and_status(value_line("a\nb", abc_value), 0)},
+     one_line_and_status(value_line("\\a\\x0ab", abc_value), 0)},
     {"name starting with byte 0x01", [](const temp_dir& dir) { return scenario({abc_file(dir, "\x01x")}); },
-     one_line_and_status(value_line("\x01x", abc_value), 0)},
+     one_line_and_status(value_line("\\\\x01x", abc_value), 0)},
     {"name holding a backslash", [](const temp_dir& dir) { return scenario({abc_file(dir, "a\\b")}); },
      one_line_and_status(value_line("a\\b", abc_value), 0)},
     {"name holding bytes 0x80 to 0xFF",

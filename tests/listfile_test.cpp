@@ -7,6 +7,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using names = std::vector<std::string>;
 
 names split(std::string_view bytes, std::size_t piece)
@@ -15,6 +16,17 @@ names split(std::string_view bytes, std::size_t piece)
     names out;
     for (std::size_t at = 0; at < bytes.size(); at += piece)
         splitter.feed(bytes.substr(at, piece), out);
+    splitter.finish(out);
+    return out;
+}
+
+// Two pieces, the first of them `cut` bytes long.
+names split_at(std::string_view bytes, std::size_t cut)
+{
+    list_splitter splitter;
+    names out;
+    splitter.feed(bytes.substr(0, cut), out);
+    splitter.feed(bytes.substr(cut), out);
     splitter.finish(out);
     return out;
 }
@@ -36,6 +48,7 @@ const split_case split_cases[] = {
     {"only a line end", "\n", {""}},
     {"blanks and tabs belong to the name", " a \t\n", {" a \t"}},
     {"CR inside a line is withheld", "a\rb\n\r", {"ab"}},
+    {"CR in a list without a separator is withheld", "a\rb", {"ab"}},
     {"final 0x1A dropped", "a\n\x1A", {"a"}},
     {"only 0x1A", "\x1A", {}},
     {"final 0x1A on an unterminated line", "ab\x1A", {"ab"}},
@@ -46,18 +59,42 @@ const split_case split_cases[] = {
       "b"}},
     {"0x1A before a final CR kept", "a\x1A\r", {"a\x1A"}},
     {"two 0x1A at the end keep the first", "a\x1A\x1A", {"a\x1A"}},
-    {"NUL ends the name", std::string("ab\0cd\nef\n", 9), {"ab", "ef"}},
-    {"NUL alone is an empty name", std::string("\0", 1), {""}},
     {"a long line is one name", long_line + "\n" + long_line, {long_line, long_line}},
+
+    // NUL bytes: a NUL before the first LF makes every NUL the separator.
+    {"a NUL before the first LF makes a NUL list", "ab\0cd\nef\n"s, {"ab", "cd\nef\n"}},
+    {"find -print0 with line ends in names", "./a\0./c\r\n\0./b\nc\0"s, {"./a", "./c\r\n", "./b\nc"}},
+    {"an LF in the first name makes a line list", "a\nb\0c\0"s, {"a", "b", "c"}},
+    {"a leading NUL makes a NUL list", "\0a\nb\0c\0"s, {"a\nb", "c"}},
+    {"NUL list with an unterminated last name", "a\0b\n"s, {"a", "b\n"}},
+    {"NUL list keeps a final 0x1A", "a\0\x1A"s, {"a", "\x1A"}},
+    {"NUL list keeps a 0x1A ending a name", "a\x1A\0"s, {"a\x1A"}},
+    {"NUL list keeps a name of one CR", "\r\0a\0"s, {"\r", "a"}},
+    {"NUL never makes an empty name", "a\0\0b\0"s, {"a", "b"}},
+    {"leading NULs make no name", "\0\0a\0b\nc"s, {"a", "b\nc"}},
+    {"an LF after a leading NUL", "\0\na\0"s, {"\na"}},
+    {"a NUL alone is no name", "\0"s, {}},
+    {"NUL inside a line keeps the rest", "x\na\0b\n"s, {"x", "a", "b"}},
+    {"CRs in a line list after a NUL", "x\r\na\0b\r\n"s, {"x", "a", "b"}},
+    {"NUL ending a line makes no name", "x\na\0\nb\n"s, {"x", "a", "b"}},
+    {"a line of NULs makes no name", "x\n\0\0\n\0"s, {"x"}},
+    {"blank line in a line list with NULs", "x\n\na\0\0b\n"s, {"x", "", "a", "b"}},
+    {"blank first line decides a line list", "\na\0b"s, {"", "a", "b"}},
+    {"line list drops a final 0x1A after a NUL", "x\na\0\x1A"s, {"x", "a"}},
 };
 
 TEST(ListSplitter, NamesWhateverThePieceSize)
 {
-    for (const auto& c : split_cases)
+    for (const auto& c : split_cases) {
         for (std::size_t piece : {1u, 2u, 3u, 4096u}) {
             SCOPED_TRACE(std::string(c.label) + ", pieces of " + std::to_string(piece));
             EXPECT_EQ(split(c.bytes, piece), c.expected);
         }
+        for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+            SCOPED_TRACE(std::string(c.label) + ", cut after byte " + std::to_string(cut));
+            EXPECT_EQ(split_at(c.bytes, cut), c.expected);
+        }
+    }
 }
 
 }  // namespace

@@ -12,12 +12,25 @@
 
 #include "temp_dir.h"
 
+// The thread sanitizer's runtime defines operator new itself, so there it cannot be replaced.
+#if defined(__SANITIZE_THREAD__)
+#define CRC24_NEW_REPLACEABLE 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define CRC24_NEW_REPLACEABLE 0
+#endif
+#endif
+#ifndef CRC24_NEW_REPLACEABLE
+#define CRC24_NEW_REPLACEABLE 1
+#endif
+
 namespace {
 
 // While armed, the allocation that comes after allocations_left more have succeeded fails.
 bool armed = false;
 long allocations_left = 0;
 
+#if CRC24_NEW_REPLACEABLE
 void* allocate(std::size_t size)
 {
     for (;;) {
@@ -40,8 +53,11 @@ void* allocate_or_null(std::size_t size) noexcept
     }
 }
 
+#endif
+
 }  // namespace
 
+#if CRC24_NEW_REPLACEABLE
 // Every form goes through the countdown and through malloc and free, so that the
 // sanitizers see one matching pair of allocation functions.
 void* operator new(std::size_t size)
@@ -84,6 +100,7 @@ void operator delete[](void* memory, const std::nothrow_t&) noexcept
 {
     std::free(memory);
 }
+#endif
 
 namespace {
 
@@ -108,6 +125,8 @@ struct OutOfMemory : ::testing::Test {
 
 TEST_F(OutOfMemory, EveryAllocationEndsTheProcessWithStatus8)
 {
+    if (!CRC24_NEW_REPLACEABLE)
+        GTEST_SKIP() << "the thread sanitizer's runtime defines operator new itself";
     allocations_left = 1000;
     armed = true;
     const strings names = prepare();

@@ -273,16 +273,16 @@ namespace {
 
 bool holds_off_interrupts(const sigset_t& mask)
 {
-    return sigismember(&mask, SIGINT) == 1 && sigismember(&mask, SIGTERM) == 1 && sigismember(&mask, SIGHUP) == 1;
+    return sigismember(&mask, SIGINT) == 1 && sigismember(&mask, SIGTERM) == 1 &&
+           sigismember(&mask, SIGHUP) == 1;
 }
 
 TEST(Platform, ThreadsStartedWithInterruptsHeldOffLeaveThemToTheStarter)
 {
     sigset_t in_thread, after;
     std::thread started;
-    platform::with_interrupts_held_off([&] {
-        started = std::thread([&] { pthread_sigmask(SIG_BLOCK, nullptr, &in_thread); });
-    });
+    platform::with_interrupts_held_off(
+        [&] { started = std::thread([&] { pthread_sigmask(SIG_BLOCK, nullptr, &in_thread); }); });
     started.join();
     pthread_sigmask(SIG_BLOCK, nullptr, &after);
     EXPECT_TRUE(holds_off_interrupts(in_thread));

@@ -63,7 +63,7 @@ launch launch_for(const std::vector<std::string>& args, const run_options& optio
 {
     if (chdir(options.cwd.c_str()) != 0)
         _exit(126);
-    const int in = open("/dev/null", O_RDONLY);
+    const int in = open(options.input.c_str(), O_RDONLY);
     dup2(in, 0);
     const int err = open(err_file.c_str(), O_WRONLY | O_TRUNC);
     dup2(err, 2);

@@ -82,11 +82,12 @@ private:
 
 }  // namespace
 
-run_result run_command_line(const std::string& command_line, const fs::path& cwd, bool with_stdout)
+run_result run_command_line(const std::string& command_line, const fs::path& cwd, bool with_stdout,
+                            const fs::path& input_file)
 {
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    const HANDLE input =
-        CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ, &inherited, OPEN_EXISTING, 0, nullptr);
+    const HANDLE input = CreateFileW(input_file.empty() ? L"NUL" : input_file.c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ, &inherited, OPEN_EXISTING, 0, nullptr);
     capture_file out, err;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

@@ -104,6 +104,41 @@ TEST(Threads, MixedRunGivesTheSameBytesOnAnyNumberOfThreads)
     }
 }
 
+// Many entries, one large file among them, some changed or gone since the report: the
+// verdicts come in report order whatever the number of threads.
+TEST(Threads, CheckModeGivesVerdictsInReportOrder)
+{
+    temp_dir dir;
+    const auto big = random_bytes(crc24_kernels::split_threshold + crc24_kernels::read_block * 3, 4);
+    std::string stored, expected;
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = std::string("f").append(std::to_string(i));
+        const std::string bytes = i == 7 ? std::string(big.begin(), big.end()) : name;
+        dir.write(name, bytes);
+        stored += value_line(name, reported(bytes));
+        if (i % 50 == 3) {
+            dir.write(name, bytes + "!");
+            expected += verdict_line(name, "FAILED");
+        } else if (i % 50 == 4) {
+            fs::remove(dir.path() / name);
+            expected += verdict_line(name, "error 23");
+        } else {
+            expected += verdict_line(name, "OK");
+        }
+    }
+    dir.write("r.crc", banner + stored + "\n");
+    run_options options;
+    options.cwd = dir.path();
+    for (const char* threads : {"1", static_cast<const char*>(nullptr), "8"}) {
+        SCOPED_TRACE(threads ? threads : "default");
+        const thread_setting setting(threads);
+        const run_result r = run_crc24({"--check", "r.crc"}, options);
+        EXPECT_EQ(r.out, expected);
+        EXPECT_EQ(r.err, summary("r.crc", 384, 8, 8, 0, 0));
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
 // Reads what the command has written so far, until text shows up or time runs out.
 bool wait_for_output(int fd, std::string& seen, const std::string& text)
 {

@@ -264,7 +264,7 @@ void split_read::take_part(platform::input_file* own_handle, read_progress* prog
 void split_read::wait_until_done()
 {
     std::unique_lock guard(lock);
-    idle.wait(guard, [this] { return busy == 0 && (next == chunks || error); });
+    idle.wait(guard, [this] { return busy == 0 && (next == chunks || error != 0); });
 }
 
 }  // namespace

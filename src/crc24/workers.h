@@ -12,7 +12,7 @@
 class worker_pool {
 public:
     // Starts up to `threads` threads; fewer when the system refuses more.
-    explicit worker_pool(unsigned threads);
+    explicit worker_pool(unsigned count);
     // Runs what is still queued, then joins every thread.
     ~worker_pool();
     worker_pool(const worker_pool&) = delete;

@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "driver/listfile.h"
 #include "driver/ordered_checks.h"
 #include "driver/progress.h"
+#include "driver/report.h"
 #include "driver/thread_setting.h"
 #include "notice.h"
 #include "platform/platform.h"
@@ -22,7 +24,6 @@ namespace {
 
 constexpr char rcsrev[] = "$Revision: 1.4 $";
 constexpr char notice[] = CRC24_NOTICE;
-constexpr std::size_t name_field = 42;
 
 [[noreturn]] void output_failed(int system_error)
 {
@@ -61,13 +62,38 @@ std::string usage_text(const char* program)
            program + " " + notice + "\n";
 }
 
-// Only --help has it: the usage text without arguments stays as it always was.
-constexpr char environment_text[] =
-    "\n"
-    "environment:\n"
-    "  CRC24_THREADS=N  check on N threads, 1 to 1024; by default one for each CPU\n"
-    "                   this process may use, at most 16, or 1 on two CPUs or fewer;\n"
-    "                   1 reads one file at a time\n";
+// The usage text without arguments stays as it always was; --help tells the rest.
+std::string help_text(const char* program)
+{
+    const std::string p = program;
+    return "usage: " + p + " FILE...            checksum each FILE, in order\n" + "       " + p +
+           " @LIST              checksum each file named in LIST\n" + "       " + p +
+           " --check REPORT...  check files against their saved output\n" + "       " + p +
+           " -v                 version text on standard error\n" + "       " + p +
+           " --version          version text on standard output\n" + "       " + p +
+           " --help             this text\n" +
+           "Only the first argument chooses the mode; later ones are always names.\n"
+           "\n"
+           "An argument holding * or ? is replaced by the names of the files that it\n"
+           "matches in the last part of its path, sorted by bytes; with none it stays.\n"
+           "LIST holds one name per line (LF or CR LF; CRs and a final 0x1A are ignored),\n"
+           "or names that each end with a NUL, as find -print0 writes them. A name is the\n"
+           "whole line, blanks included; a blank line is an empty name.\n"
+           "--check reads result lines back (a REPORT of - is standard input), writes\n"
+           "NAME: OK, FAILED or error N for each, and a summary per report on standard\n"
+           "error.\n"
+           "A name holding a control byte is written as \\ and the name, with \\\\ for each\n"
+           "backslash and \\xHH for each control byte.\n"
+           "\n"
+           "environment:\n"
+           "  CRC24_THREADS=N  check on N threads, 1 to 1024; by default one for each CPU\n"
+           "                   this process may use, at most 16, or 1 on two CPUs or fewer;\n"
+           "                   1 reads one file at a time\n"
+           "\n"
+           "exit status: 0 every file read (with --check: every entry OK); 1 otherwise,\n"
+           "  and for -v and no argument; 8 out of memory\n"
+           "error codes: 23 no such file; 24 may not be read (or a directory); 60 other\n";
+}
 
 std::string version_text(const char* program)
 {
@@ -82,14 +108,10 @@ bool is_version_switch(std::string_view arg)
 // The result line of one file, after the line end that closes the line before it.
 std::string result_line(const std::string& name, const file_result& result)
 {
+    const std::string verdict = result.valid ? std::to_string(static_cast<unsigned long>(result.value))
+                                             : "error " + std::to_string(result.code);
     std::string line = "\n";
-    if (name.size() < name_field)
-        line.append(name_field - name.size(), ' ');
-    line += name;
-    if (result.valid)
-        line += ": " + std::to_string(static_cast<unsigned long>(result.value));
-    else
-        line += ": error " + std::to_string(result.code);
+    line += result_text(name, verdict);
     return line;
 }
 
@@ -165,6 +187,199 @@ std::optional<unsigned> thread_count()
     return setting.threads ? *setting.threads : default_threads(platform::usable_cpus());
 }
 
+// What checking one report came to.
+struct report_tally {
+    std::size_t ok = 0, failed = 0, unreadable = 0, not_checked = 0, malformed = 0;
+    std::size_t checked() const { return ok + failed + unreadable; }
+};
+
+// One verdict line per checked entry, in report order; the stored values wait here in
+// the same order as their names wait in the window.
+class verdict_lines {
+public:
+    void expect(crcword value) { expected.push_back(value); }
+    void check(const std::string& name, const file_result& result)
+    {
+        const crcword stored = expected.front();
+        expected.pop_front();
+        std::string verdict;
+        if (!result.valid) {
+            ++tally.unreadable;
+            verdict = "error " + std::to_string(result.code);
+        } else if (result.value == stored) {
+            ++tally.ok;
+            verdict = "OK";
+        } else {
+            ++tally.failed;
+            verdict = "FAILED";
+        }
+        pending += result_text(name, verdict);
+        pending += '\n';
+    }
+    void flush()
+    {
+        put_out(pending);
+        pending.clear();
+    }
+
+    report_tally tally;
+
+private:
+    std::deque<crcword> expected;
+    std::string pending;
+};
+
+void report_failed(const std::string& report_name, int system_error)
+{
+    put_err("crc24: cannot read report '" + escaped_name(report_name) +
+            "': " + platform::describe(system_error) + "\n");
+}
+
+void summarize(const std::string& report_name, const report_tally& t)
+{
+    std::string text = "crc24: " + escaped_name(report_name) + ": ";
+    if (t.checked() + t.not_checked + t.malformed == 0)
+        text += "no result line";
+    else
+        text += std::to_string(t.checked()) + " checked: " + std::to_string(t.ok) + " OK, " +
+                std::to_string(t.failed) + " FAILED, " + std::to_string(t.unreadable) +
+                " could not be read; " + std::to_string(t.not_checked) + " not checked, " +
+                std::to_string(t.malformed) + " malformed";
+    put_err(text + "\n");
+}
+
+// Hands the entries of one report to the checks, in report order, as its lines arrive.
+class report_reader {
+public:
+    report_reader(const std::string& report_name, ordered_checks& checks, verdict_lines& lines)
+        : report_name(report_name), checks(checks), lines(lines)
+    {
+    }
+
+    // False when the report could not be read to its end, which was reported.
+    bool read_all(platform::input_file& report)
+    {
+        // A pipe may be fed slowly: every entry read must have its line before the
+        // next read can wait for more.
+        const bool may_wait = !report.regular_size();
+        static char buffer[64 * 1024];
+        std::ptrdiff_t got;
+        while ((got = report.read(buffer, sizeof buffer)) > 0) {
+            splitter.feed({buffer, static_cast<std::size_t>(got)}, text_lines);
+            take_lines();
+            if (may_wait)
+                checks.finish_all();
+        }
+        checks.finish_all();
+        if (got < 0) {  // the unfinished last line is not checked: it may be cut short
+            report_failed(report_name, report.system_error());
+            return false;
+        }
+        splitter.finish(text_lines);
+        take_lines();
+        checks.finish_all();
+        return true;
+    }
+
+private:
+    void take_lines()
+    {
+        for (const std::string& text : text_lines)
+            take(parse_report_line(text));
+        text_lines.clear();
+    }
+    void take(report_line line)
+    {
+        ++line_number;
+        switch (line.what) {
+        case report_line::kind::skipped:
+            return;
+        case report_line::kind::error:
+            ++lines.tally.not_checked;
+            return;
+        case report_line::kind::value:
+            lines.expect(line.number);
+            checks.add(std::move(line.name));
+            return;
+        case report_line::kind::malformed:
+            ++lines.tally.malformed;
+            checks.finish_all();  // the verdicts before it come out before the message
+            put_err("crc24: " + escaped_name(report_name) + ": line " + std::to_string(line_number) +
+                    ": not a result line\n");
+        }
+    }
+
+    const std::string& report_name;
+    ordered_checks& checks;
+    verdict_lines& lines;
+    report_splitter splitter;
+    std::vector<std::string> text_lines;
+    std::size_t line_number = 0;
+};
+
+// A report to read: a name, or standard input for a typed "-".
+struct report_source {
+    std::string name;
+    bool standard_input;
+};
+
+// Reports expand like file names; only "-" as it was typed is standard input. No
+// value when a directory could not be listed to its end, which was reported.
+std::vector<report_source> report_sources(const std::vector<startup::typed_argument>& arguments,
+                                          bool& all_listed)
+{
+    std::vector<report_source> sources;
+    for (const startup::typed_argument& argument : arguments) {
+        if (argument.text == "-") {
+            sources.push_back({argument.text, true});
+            continue;
+        }
+        const auto expanded = startup::_wildcard({argument});
+        all_listed = all_listed && expanded.every_directory_listed;
+        for (const std::string& name : expanded.names)
+            sources.push_back({name, false});
+    }
+    return sources;
+}
+
+// Checks the entries of every report; 0 only when each one read checked out.
+int check_reports(const std::vector<startup::typed_argument>& reports)
+{
+    if (reports.empty()) {
+        put_err("crc24: --check needs at least one report\nTry 'crc24 --help' for more information.\n");
+        return 1;
+    }
+    const auto threads = thread_count();
+    if (!threads)
+        return 1;
+    bool every_report_read = true;
+    const std::vector<report_source> sources = report_sources(reports, every_report_read);
+    verdict_lines lines;
+    ordered_checks checks(
+        *threads, progress,
+        [&lines](const std::string& name, const file_result& result) { lines.check(name, result); },
+        [&lines] { lines.flush(); });
+    bool all_ok = true;
+    std::size_t checked = 0;
+    for (const report_source& source : sources) {
+        platform::input_file report;
+        if (!(source.standard_input ? report.open_standard_input() : report.open(source.name.c_str()))) {
+            report_failed(source.name, report.system_error());
+            every_report_read = false;
+            continue;
+        }
+        lines.tally = {};
+        const bool read = report_reader(source.name, checks, lines).read_all(report);
+        const report_tally& t = lines.tally;
+        if (read)
+            summarize(source.name, t);
+        every_report_read = every_report_read && read;
+        all_ok = all_ok && t.failed == 0 && t.unreadable == 0 && t.malformed == 0;
+        checked += t.checked();
+    }
+    return every_report_read && all_ok && checked > 0 ? 0 : 1;
+}
+
 // The mode comes from the first argument as typed: no name that a pattern yields is a switch.
 int run(const startup::typed_command& command)
 {
@@ -175,11 +390,13 @@ int run(const startup::typed_command& command)
     }
     const std::string& first = command.arguments.front().text;
     if (first == "--help") {
-        put_out(usage_text(program) + environment_text);
+        put_out(help_text(program));
         return 0;
     }
+    if (first == "--check")
+        return check_reports({command.arguments.begin() + 1, command.arguments.end()});
     if (first == "--version") {
-        put_out(version_text(program));
+        put_out("crc24 " CRC24_VERSION "\n" + version_text(program));
         return 0;
     }
     if (is_version_switch(first)) {

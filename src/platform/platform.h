@@ -31,6 +31,8 @@ public:
 
     // Returns true on success; otherwise system_error() tells why.
     bool open(const char* name);
+    // Standard input, through a handle of its own.
+    bool open_standard_input();
     // Returns the number of bytes read, 0 at the end of the data, or -1 on failure.
     // One read sees one version of a file, several may not: a file that fills the first
     // buffer is watched from then on, and ending before the size it had then is a failure.

@@ -192,6 +192,18 @@ bool input_file::open(const char* name)
     return true;
 }
 
+bool input_file::open_standard_input()
+{
+    close();
+    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        last_error = errno;
+        return false;
+    }
+    take(fd);
+    return true;
+}
+
 bool input_file::open_same(const input_file& other)
 {
     close();

@@ -182,6 +182,20 @@ bool input_file::open(const char* name)
     return true;
 }
 
+bool input_file::open_standard_input()
+{
+    close();
+    HANDLE own = nullptr;
+    const HANDLE process = GetCurrentProcess();
+    if (!DuplicateHandle(process, GetStdHandle(STD_INPUT_HANDLE), process, &own, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+        last_error = static_cast<int>(GetLastError());
+        return false;
+    }
+    take(reinterpret_cast<std::intptr_t>(own));
+    return true;
+}
+
 bool input_file::open_same(const input_file& other)
 {
     close();

@@ -30,7 +30,9 @@ check_binary() {
     got=$(target "$1" -v 2>&1 >/dev/null) && fail "$1 -v exited with status 0, expected 1"
     [ "$(printf '%s\n' "$got" | head -n 1)" = "$expected" ] || fail "$1 -v wrote '$got', expected '$expected' first"
     got_out=$(target "$1" --version 2>/dev/null) || fail "$1 --version failed"
-    [ "$got_out" = "$got" ] || fail "$1 --version wrote '$got_out', unlike -v"
+    printf '%s\n' "$got_out" | head -n 1 | grep -qx 'crc24 [0-9][0-9.]*' ||
+        fail "$1 --version wrote '$got_out', not 'crc24 VERSION' first"
+    [ "$(printf '%s\n' "$got_out" | tail -n +2)" = "$got" ] || fail "$1 --version wrote '$got_out', unlike -v after its first line"
     printf abc >"$scratch/abc"
     target "$1" "$scratch/abc" 2>/dev/null | grep -q ': 1077960$' || fail "$1 gives a wrong value for \"abc\""
 }

@@ -20,8 +20,8 @@ same() {
     printf '%s\n' "$2" | cmp -s - "$3" || { cat "$3"; fail "$1 differs from the lines above"; }
 }
 crc24=$build/crc24
-target "$crc24" --version >"$scratch/version" || fail "--version failed"
-same "--version" "$crc24: \$Revision: 1.4 \$
+target "$crc24" --version | tail -n +2 >"$scratch/version" || fail "--version failed"
+same "--version after its first line" "$crc24: \$Revision: 1.4 \$
 $notice" "$scratch/version"
 target "$crc24" 2>&1 >/dev/null | tail -n 1 >"$scratch/usage"
 same "the last line of the usage text" "$crc24 $notice" "$scratch/usage"

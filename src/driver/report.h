@@ -1,0 +1,51 @@
+// The text of result lines, both ways: writing a name into its field, and reading a
+// stored line back into a name and what it held. No I/O here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The name as it is written: unchanged unless it holds a control byte (0x00 to 0x1F
+// or 0x7F); then a backslash, the name with each backslash doubled and each control
+// byte as \xHH (lower-case hex), so that no name can put a line end or an escape
+// sequence on the output.
+std::string escaped_name(std::string_view name);
+
+// The name that a written name stands for: the unescaped bytes when it has exactly
+// the shape that escaped_name gives a name with a control byte; otherwise no value,
+// and the written name is the name itself.
+std::optional<std::string> unescaped_name(std::string_view written);
+
+// The name right-aligned in the 42-byte field, then ": " and the verdict.
+std::string result_text(std::string_view name, std::string_view verdict);
+
+struct report_line {
+    enum class kind { skipped, value, error, malformed };
+    kind what = kind::malformed;
+    std::string name;      // for value and error lines
+    std::uint32_t number;  // the value or the error code
+};
+
+// One line of a report, without its line end and with its CRs withheld. A result line
+// is read from its right end; empty lines, and banner lines, which start with the
+// banner's text and are no result line, are skipped.
+report_line parse_report_line(std::string_view line);
+
+// Splits report bytes into lines as they arrive: LF ends a line, every CR is withheld
+// and a 0x1A that is the last byte is dropped.
+class report_splitter {
+public:
+    // Appends to lines every line that this piece completes.
+    void feed(std::string_view bytes, std::vector<std::string>& lines);
+    // The end of the report: an unterminated last line is the last line.
+    void finish(std::vector<std::string>& lines);
+
+private:
+    void take(char c, std::vector<std::string>& lines);
+
+    std::string line;
+    bool holding_eof_mark = false;  // a 0x1A that may turn out to be the last byte
+};

@@ -1,0 +1,160 @@
+#include "driver/report.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kind = report_line::kind;
+
+std::string field(const std::string& name)
+{
+    return std::string(name.size() < 42 ? 42 - name.size() : 0, ' ') + name;
+}
+
+struct parse_case {
+    const char* label;
+    std::string line;
+    kind what;
+    std::string name;
+    std::uint32_t number;
+};
+
+const std::string name41(41, 'n'), name42(42, 'n'), name50(50, 'n');
+
+const parse_case parse_cases[] = {
+    {"short name", field("a.txt") + ": 1077960", kind::value, "a.txt", 1077960},
+    {"41 bytes", " " + name41 + ": 5", kind::value, name41, 5},
+    {"42 bytes", name42 + ": 5", kind::value, name42, 5},
+    {"longer than the field", name50 + ": 5", kind::value, name50, 5},
+    {"short field without fill", "a.txt: 7", kind::value, "a.txt", 7},
+    {"empty name", std::string(42, ' ') + ": error 23", kind::error, "", 23},
+    {"error line", field("missing") + ": error 23", kind::error, "missing", 23},
+    {"name holding ': '", field("a: b") + ": 12", kind::value, "a: b", 12},
+    {"name holding ': error 5'", field("x: error 5") + ": 12", kind::value, "x: error 5", 12},
+    {"name ending ': error 5' in an error line", field("x: error 5") + ": error 24", kind::error,
+     "x: error 5", 24},
+    {"name ending in digits", field("v2: 3") + ": 4", kind::value, "v2: 3", 4},
+    {"long name with leading blanks", "   " + name42 + ": 9", kind::value, "   " + name42, 9},
+    {"blanks of a 42-byte field are fill", std::string(40, ' ') + " a: 9", kind::value, "a", 9},
+    {"trailing blank belongs to the name", field("a ") + ": 9", kind::value, "a ", 9},
+    {"value 0", field("z") + ": 0", kind::value, "z", 0},
+    {"value 16777215", field("z") + ": 16777215", kind::value, "z", 16777215},
+    {"escaped name", field("\\a\\x0ab") + ": 1", kind::value, "a\nb", 1},
+    {"escaped name with a backslash", field("\\c:\\\\d\\x09") + ": 1", kind::value, "c:\\d\t", 1},
+    {"Windows path stays", field("C:\\dir\\x0a.txt") + ": 1", kind::value, "C:\\dir\\x0a.txt", 1},
+    {"UNC path stays", field("\\\\srv\\x0a") + ": 1", kind::value, "\\\\srv\\x0a", 1},
+    {"escape of a byte that is no control byte", field("\\a\\x41") + ": 1", kind::value, "\\a\\x41", 1},
+    {"upper-case escape", field("\\a\\x0A") + ": 1", kind::value, "\\a\\x0A", 1},
+    {"lone backslash in a marked name", field("\\a\\b\\x0a") + ": 1", kind::value, "\\a\\b\\x0a", 1},
+    {"marked name without an escape", field("\\a\\\\b") + ": 1", kind::value, "\\a\\\\b", 1},
+    {"cut-off escape", field("\\a\\x0") + ": 1", kind::value, "\\a\\x0", 1},
+    {"empty line", "", kind::skipped, "", 0},
+    {"banner", "24 bit crc values calculated by crc24 $Revision: 1.4 $", kind::skipped, "", 0},
+    {"banner of another program name", "24 bit crc values calculated by a: 5 $Revision: 1.4 $", kind::skipped,
+     "", 0},
+    {"long name that starts like the banner", "24 bit crc values calculated by me, really: 5", kind::value,
+     "24 bit crc values calculated by me, really", 5},
+    {"value 16777216", field("z") + ": 16777216", kind::malformed, "", 0},
+    {"nine digits", field("z") + ": 100000000", kind::malformed, "", 0},
+    {"leading zero", field("z") + ": 05", kind::malformed, "", 0},
+    {"sign", field("z") + ": -5", kind::malformed, "", 0},
+    {"error code with a sign", field("z") + ": error -5", kind::malformed, "", 0},
+    {"no separator", field("z") + " 5", kind::malformed, "", 0},
+    {"no number", field("z") + ": ", kind::malformed, "", 0},
+    {"only digits", "12345", kind::malformed, "", 0},
+    {"stray text", "hello world", kind::malformed, "", 0},
+    {"trailing blank after the value", field("z") + ": 5 ", kind::malformed, "", 0},
+    {"verdict line of the check mode", field("z") + ": OK", kind::malformed, "", 0},
+    {"a blank line is no empty line", " ", kind::malformed, "", 0},
+};
+
+TEST(ReportLine, ParsedFromTheRightEnd)
+{
+    for (const auto& c : parse_cases) {
+        SCOPED_TRACE(c.label);
+        const report_line got = parse_report_line(c.line);
+        EXPECT_EQ(got.what, c.what);
+        if (c.what == kind::value || c.what == kind::error) {
+            EXPECT_EQ(got.name, c.name);
+            EXPECT_EQ(got.number, c.number);
+        }
+    }
+}
+
+std::vector<std::string> split(std::string_view bytes, std::size_t piece)
+{
+    report_splitter splitter;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < bytes.size(); at += piece)
+        splitter.feed(bytes.substr(at, piece), lines);
+    splitter.finish(lines);
+    return lines;
+}
+
+TEST(ReportLine, SplitAtLineEnds)
+{
+    using lines = std::vector<std::string>;
+    const std::pair<std::string, lines> cases[] = {
+        {"a\nb\n", {"a", "b"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"\n\na\n", {"", "", "a"}},
+        {"a\rb\n", {"ab"}},
+        {"a\n\x1A", {"a"}},
+        {"a\x1A\x1A", {"a\x1A"}},
+        {"a\x1A"
+         "b\n",
+         {"a\x1A"
+          "b"}},
+        {"", {}},
+    };
+    for (const auto& [bytes, expected] : cases)
+        for (std::size_t piece : {1u, 2u, 64u})
+            EXPECT_EQ(split(bytes, piece), expected)
+                << testing::PrintToString(bytes) << " in pieces of " << piece;
+}
+
+struct escape_case {
+    const char* label;
+    std::string name;
+    std::string written;
+};
+
+const escape_case escape_cases[] = {
+    {"plain name", "a.txt", "a.txt"},
+    {"backslashes of a plain name stay", "C:\\dir\\x0a", "C:\\dir\\x0a"},
+    {"bytes from 0x80 stay", "caf\xC3\xA9", "caf\xC3\xA9"},
+    {"line feed", "a\nb", "\\a\\x0ab"},
+    {"carriage return", "a\rb", "\\a\\x0db"},
+    {"escape", "\x1B[31mred", "\\\\x1b[31mred"},
+    {"tab", "a\tb", "\\a\\x09b"},
+    {"delete", "a\x7F", "\\a\\x7f"},
+    {"NUL", std::string("a\0b", 3), "\\a\\x00b"},
+    {"0x1A", "a\x1A", "\\a\\x1a"},
+    {"backslash beside a control byte", "d\\e\n", "\\d\\\\e\\x0a"},
+    {"leading blanks", "  a\n", "\\  a\\x0a"},
+    {"only a control byte", "\x01", "\\\\x01"},
+};
+
+TEST(EscapedName, WrittenAndReadBack)
+{
+    for (const auto& c : escape_cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(escaped_name(c.name), c.written);
+        const report_line back = parse_report_line(result_text(c.name, "77"));
+        EXPECT_EQ(back.what, kind::value);
+        EXPECT_EQ(back.name, c.name);
+        EXPECT_EQ(back.number, 77u);
+    }
+}
+
+TEST(EscapedName, FieldIsFilledToTheWrittenName)
+{
+    EXPECT_EQ(result_text("a\n", "OK"), std::string(36, ' ') + "\\a\\x0a: OK");
+    EXPECT_EQ(result_text("abc", "5"), std::string(39, ' ') + "abc: 5");
+}
+
+}  // namespace
