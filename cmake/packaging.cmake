@@ -30,6 +30,14 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends is read off the binary (dpkg-shlibdeps, which needs `file`), so it names
 # the libraries and versions of the system that built it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A cross build links the cross packages' copies of the libraries, under the target's root, where
+# dpkg-shlibdeps does not look. Their shlibs name the target's packages with an architecture
+# qualifier, and their symbols files name the cross packages: layout.cmake hands dpkg-shlibdeps
+# the shlibs with both mended, so that Depends names what the target system installs.
+if(CMAKE_CROSSCOMPILING AND CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_FIND_ROOT_PATH}/lib)
+  file(GLOB CPACK_CRC24_CROSS_SHLIBS /var/lib/dpkg/info/*-${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}-cross.shlibs)
+endif()
 # What a .deb has beyond the install rules' files, and what it holds compressed.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian/layout.cmake)
 set(CPACK_CRC24_CHANGELOG ${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in)

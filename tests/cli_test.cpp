@@ -153,9 +153,11 @@ TEST_F(ListFile, FindPrint0ThroughAPipe)
     fs::create_directory(dir.path() / "sub");
     dir.write("sub/two\nlines", "abc");
     dir.write("sub/one.bin", std::string(1, '\0'));
-    // bash's exec -a keeps the program name that the banner shows.
+    // bash's exec -a keeps the program name that the banner shows; under a cross build's
+    // emulator, qemu-user's QEMU_ARGV0 hands it on to the binary.
     const std::vector<std::string> pipe = {
-        "/bin/bash", "-c", "find sub -type f -print0 | sort -z | exec -a crc24 \"$0\" \"$@\""};
+        "/bin/bash", "-c",
+        "find sub -type f -print0 | sort -z | QEMU_ARGV0=crc24 exec -a crc24 \"$0\" \"$@\""};
     const auto r = run_crc24({"@/dev/stdin"}, {dir.path(), stdout_target::capture, pipe});
     // The name holding a line end comes out in the escaped form.
     EXPECT_EQ(r.out,
@@ -504,6 +506,9 @@ const char* memory_limit_unusable()
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
     return "the sanitizer reserves far more memory than the limit allows";
 #endif
+#endif
+#ifdef CRC24_EMULATOR
+    return "the limit would hold the emulator, which needs far more memory than the command";
 #endif
     if (access("/usr/bin/prlimit", X_OK) != 0)
         return "prlimit is missing";

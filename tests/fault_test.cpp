@@ -45,6 +45,7 @@ struct scenario {
     stdout_target out;
     std::function<void()> meanwhile;  // runs beside the command
     std::vector<std::string> wrapper;
+    std::vector<std::string> environment;
     std::string skip_reason;
 };
 
@@ -183,6 +184,16 @@ scenario long_directory_names_with_few_descriptors(const temp_dir& dir)
     return s;
 }
 
+// Names the command walks to from the root directory, a piece at a time.
+scenario walks_from_root(std::vector<std::string> args)
+{
+    scenario s(std::move(args));
+#ifdef CRC24_EMULATOR
+    s.skip_reason = "qemu-user opens / as the target's library root that -L names";
+#endif
+    return s;
+}
+
 const std::uint64_t four_gib = std::uint64_t{1} << 32;
 // The shrinking file's size before and after its cut.
 const std::uint64_t before_cut = std::uint64_t{2} << 30, after_cut = 1 << 20;
@@ -192,8 +203,8 @@ const std::uint64_t before_cut = std::uint64_t{2} << 30, after_cut = 1 << 20;
 scenario listing_fails_after(int names, std::vector<std::string> args)
 {
     scenario s(std::move(args));
-    s.wrapper = {"/usr/bin/env", "LD_PRELOAD=" CRC24_READDIR_FAULT,
-                 "READDIR_FAULT_AFTER=" + std::to_string(names), "ASAN_OPTIONS=verify_asan_link_order=0"};
+    s.environment = {"LD_PRELOAD=" CRC24_READDIR_FAULT, "READDIR_FAULT_AFTER=" + std::to_string(names),
+                     "ASAN_OPTIONS=verify_asan_link_order=0"};
     return s;
 }
 
@@ -358,12 +369,12 @@ const fault_row fault_rows[] = {
      [](const temp_dir& dir) { return scenario({deep_relative_path(dir)}); },
      tails_and_status(1, abc_value, 0)},
     {"absolute path longer than PATH_MAX",
-     [](const temp_dir& dir) { return scenario({utf8(dir.path()) + "/" + deep_relative_path(dir)}); },
+     [](const temp_dir& dir) { return walks_from_root({utf8(dir.path()) + "/" + deep_relative_path(dir)}); },
      tails_and_status(1, abc_value, 0)},
     {"absolute path longer than PATH_MAX after two or three slashes",
      [](const temp_dir& dir) {
          const std::string absolute = utf8(dir.path()) + "/" + deep_relative_path(dir);
-         return scenario({"/" + absolute, "//" + absolute});
+         return walks_from_root({"/" + absolute, "//" + absolute});
      },
      tails_and_status(2, abc_value, 0)},
     {"directories longer than PATH_MAX ending in a slash, with few descriptors",
@@ -401,7 +412,7 @@ TEST_P(FaultMatrix, EndsWithAClearAnswer)
     std::thread beside;
     if (s.meanwhile)
         beside = std::thread(s.meanwhile);
-    const run_result r = run_crc24(s.args, {dir.path(), s.out, s.wrapper, 60});
+    const run_result r = run_crc24(s.args, {dir.path(), s.out, s.wrapper, s.environment, 60});
     if (beside.joinable())
         beside.join();
     EXPECT_FALSE(r.timed_out);

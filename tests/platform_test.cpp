@@ -104,7 +104,7 @@ TEST(Platform, ThreadsReadOneFileAtOffsetsTogether)
     constexpr std::size_t chunk = 4096, chunks = 64, threads = 4;
     numbered_file file(chunk * chunks - 123);
     const std::string& bytes = file.bytes;
-    std::string seen(bytes.size(), '\0');
+    std::string seen(chunk * chunks, '\0');  // room for a whole last chunk, which ends short
     std::vector<std::thread> workers;
     for (std::size_t t = 0; t < threads; ++t)
         workers.emplace_back([&, t] {
@@ -118,6 +118,7 @@ TEST(Platform, ThreadsReadOneFileAtOffsetsTogether)
         });
     for (auto& w : workers)
         w.join();
+    seen.resize(bytes.size());
     EXPECT_EQ(seen, bytes);
 }
 

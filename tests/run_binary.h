@@ -23,9 +23,13 @@ struct run_options {
     std::filesystem::path cwd = ".";
     stdout_target out = stdout_target::capture;
     std::vector<std::string> wrapper;           // a command that runs the binary, such as setpriv
+    std::vector<std::string> environment = {};  // NAME=VALUE settings for the binary alone
     int timeout_seconds = 120;                  // then the child is killed
     std::filesystem::path input = "/dev/null";  // standard input
 };
 
 // argv[0] is "crc24" unless a wrapper runs the binary by its path.
 run_result run_crc24(const std::vector<std::string>& args, const run_options& options = {});
+
+// Replaces this process, a child the caller has set up, by the command, as run_crc24 starts it.
+[[noreturn]] void exec_crc24(const std::vector<std::string>& args, const run_options& options = {});

@@ -10,6 +10,14 @@
 
 namespace {
 
+// A cross-built binary runs under the emulator named at configure time (qemu-user, whose -E
+// sets a variable for the emulated program alone and whose -0 sets its argv[0]).
+#ifdef CRC24_EMULATOR
+const std::vector<std::string> emulator = {CRC24_EMULATOR};
+#else
+const std::vector<std::string> emulator;
+#endif
+
 std::string slurp_and_remove(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -27,7 +35,30 @@ std::string scratch_file()
     return name;
 }
 
-[[noreturn]] void run_child(const std::vector<std::string>& command, const run_options& options,
+struct launch {
+    std::string program;
+    std::vector<std::string> argv;
+};
+
+// The program to run and its argv: the wrapper, then the emulator, then the binary itself.
+// argv[0] is "crc24" unless a wrapper runs the binary by its path.
+launch launch_for(const std::vector<std::string>& args, const run_options& options)
+{
+    launch l{CRC24_BINARY, options.wrapper};
+    l.argv.insert(l.argv.end(), emulator.begin(), emulator.end());
+    if (!emulator.empty())
+        for (const auto& variable : options.environment)
+            l.argv.insert(l.argv.end(), {"-E", variable});
+    if (options.wrapper.empty() && !emulator.empty())
+        l.argv.insert(l.argv.end(), {"-0", "crc24"});
+    l.argv.push_back(options.wrapper.empty() && emulator.empty() ? "crc24" : CRC24_BINARY);
+    l.argv.insert(l.argv.end(), args.begin(), args.end());
+    if (!options.wrapper.empty() || !emulator.empty())
+        l.program = l.argv.front();
+    return l;
+}
+
+[[noreturn]] void run_child(const std::vector<std::string>& args, const run_options& options,
                             const std::string& out_file, const std::string& err_file, int pipe_end)
 {
     if (chdir(options.cwd.c_str()) != 0)
@@ -52,23 +83,27 @@ std::string scratch_file()
     }
     for (int fd = 3; fd < 64; ++fd)
         close(fd);
-    std::vector<char*> argv;
-    for (const auto& arg : command)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const std::string program = options.wrapper.empty() ? CRC24_BINARY : options.wrapper.front();
-    execvp(program.c_str(), argv.data());
-    _exit(127);
+    exec_crc24(args, options);
 }
 
 }  // namespace
 
+void exec_crc24(const std::vector<std::string>& args, const run_options& options)
+{
+    const launch command = launch_for(args, options);
+    std::vector<char*> argv;
+    for (const auto& arg : command.argv)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    if (emulator.empty())
+        for (const auto& variable : options.environment)
+            putenv(const_cast<char*>(variable.c_str()));
+    execvp(command.program.c_str(), argv.data());
+    _exit(127);
+}
+
 run_result run_crc24(const std::vector<std::string>& args, const run_options& options)
 {
-    std::vector<std::string> command = options.wrapper;
-    command.push_back(options.wrapper.empty() ? "crc24" : CRC24_BINARY);
-    command.insert(command.end(), args.begin(), args.end());
-
     const std::string out_file = scratch_file();
     const std::string err_file = scratch_file();
     int pipe_ends[2] = {-1, -1};
@@ -76,7 +111,7 @@ run_result run_crc24(const std::vector<std::string>& args, const run_options& op
         return {};
     const pid_t child = fork();
     if (child == 0)
-        run_child(command, options, out_file, err_file, pipe_ends[1]);
+        run_child(args, options, out_file, err_file, pipe_ends[1]);
     run_result result;
     if (options.out == stdout_target::broken_pipe) {
         close(pipe_ends[1]);

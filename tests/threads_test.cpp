@@ -177,8 +177,7 @@ TEST(Threads, LinesOfASlowListComeBeforeItsNextName)
         close(out[1]);
         if (chdir(dir.path().c_str()) != 0)
             _exit(126);
-        execl(CRC24_BINARY, "crc24", "@list", static_cast<char*>(nullptr));
-        _exit(127);
+        exec_crc24({"@list"});
     }
     close(out[1]);
     std::ofstream names(list, std::ios::binary);

@@ -17,15 +17,22 @@ fail() {
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
+# target PROGRAM ARGS...: runs a binary built here, under EMULATOR (a command line, such as
+# qemu-user's with its options) when the build is for another CPU.
+target() {
+    # shellcheck disable=SC2086
+    ${EMULATOR:-} "$@"
+}
+
 # check_binary PATH: the version texts name PATH, and a file holding "abc" gets its value.
 check_binary() {
     expected="$1: \$Revision: 1.4 \$"
-    got=$("$1" -v 2>&1 >/dev/null) && fail "$1 -v exited with status 0, expected 1"
+    got=$(target "$1" -v 2>&1 >/dev/null) && fail "$1 -v exited with status 0, expected 1"
     [ "$(printf '%s\n' "$got" | head -n 1)" = "$expected" ] || fail "$1 -v wrote '$got', expected '$expected' first"
-    got_out=$("$1" --version 2>/dev/null) || fail "$1 --version failed"
+    got_out=$(target "$1" --version 2>/dev/null) || fail "$1 --version failed"
     printf '%s\n' "$got_out" | head -n 1 | grep -qx 'crc24 [0-9][0-9.]*' ||
         fail "$1 --version wrote '$got_out', not 'crc24 VERSION' first"
     [ "$(printf '%s\n' "$got_out" | tail -n +2)" = "$got" ] || fail "$1 --version wrote '$got_out', unlike -v after its first line"
     printf abc >"$scratch/abc"
-    "$1" "$scratch/abc" 2>/dev/null | grep -q ': 1077960$' || fail "$1 gives a wrong value for \"abc\""
+    target "$1" "$scratch/abc" 2>/dev/null | grep -q ': 1077960$' || fail "$1 gives a wrong value for \"abc\""
 }

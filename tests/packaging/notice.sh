@@ -1,9 +1,9 @@
 #!/bin/sh
 # A notice holding quotes, backslashes and CMake's own special bytes builds, and the usage and
 # version texts show it byte for byte.
-# Usage: notice.sh CMAKE SOURCE_DIR CXX
+# Usage: notice.sh CMAKE SOURCE_DIR CXX [TOOLCHAIN_FILE]
 set -u
-cmake=$1 source=$2 cxx=$3
+cmake=$1 source=$2 cxx=$3 toolchain=${4:-}
 # shellcheck source=tests/packaging/common.sh
 . "$(dirname "$0")/common.sh"
 need make
@@ -11,6 +11,7 @@ need make
 notice='(c) "Q" \ \\ \n \" ; ${x} @x@ $y'
 build=$scratch/build
 { "$cmake" -S "$source" -B "$build" -G "Unix Makefiles" -DCMAKE_CXX_COMPILER="$cxx" -DCRC24_TESTS=OFF \
+      ${toolchain:+-DCMAKE_TOOLCHAIN_FILE="$toolchain"} \
       -DCRC24_NOTICE="$notice" && "$cmake" --build "$build" --target crc24 --parallel 4; } >"$scratch/log" 2>&1 ||
     { cat "$scratch/log"; fail "the build with the notice '$notice' failed"; }
 
@@ -19,8 +20,8 @@ same() {
     printf '%s\n' "$2" | cmp -s - "$3" || { cat "$3"; fail "$1 differs from the lines above"; }
 }
 crc24=$build/crc24
-"$crc24" --version | tail -n +2 >"$scratch/version" || fail "--version failed"
+target "$crc24" --version | tail -n +2 >"$scratch/version" || fail "--version failed"
 same "--version after its first line" "$crc24: \$Revision: 1.4 \$
 $notice" "$scratch/version"
-"$crc24" 2>&1 >/dev/null | tail -n 1 >"$scratch/usage"
+target "$crc24" 2>&1 >/dev/null | tail -n 1 >"$scratch/usage"
 same "the last line of the usage text" "$crc24 $notice" "$scratch/usage"

@@ -8,7 +8,9 @@ cpack=$1 build=$2 source=$3 version=$4 config=${5:-}
 . "$(dirname "$0")/common.sh"
 need dpkg dpkg-deb dpkg-shlibdeps dpkg-parsechangelog file gzip od
 
-arch=$(dpkg --print-architecture)
+# A cross build names its target's architecture; otherwise the package is for this machine's.
+arch=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+[ -n "$arch" ] || arch=$(dpkg --print-architecture)
 contact=$(sed -n 's/^CRC24_PACKAGE_CONTACT:STRING=//p' "$build/CMakeCache.txt")
 "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" ${config:+-C "$config"} \
     >"$scratch/cpack.log" 2>&1 || { cat "$scratch/cpack.log"; fail "cpack failed"; }
@@ -49,6 +51,8 @@ FIELDS
 depends=$(field Depends)
 echo "Depends: $depends"
 printf '%s\n' "$depends" | grep -Eq '(^|, )libc6( |,|$)' || fail "Depends does not name libc6"
+# What a cross build links comes from the cross packages, which the target system never has.
+printf '%s\n' "$depends" | grep -Eq -- '-cross|:' && fail "Depends names a cross package or an architecture"
 
 dpkg-deb -x "$deb" "$scratch/root"
 doc=$scratch/root/usr/share/doc/crc24 man=$scratch/root/usr/share/man/man1/crc24.1.gz
