@@ -412,7 +412,8 @@ TEST_P(FaultMatrix, EndsWithAClearAnswer)
     std::thread beside;
     if (s.meanwhile)
         beside = std::thread(s.meanwhile);
-    const run_result r = run_crc24(s.args, {dir.path(), s.out, s.wrapper, s.environment, 60});
+    // Generous: under an emulator the 4 GiB rows take a minute.
+    const run_result r = run_crc24(s.args, {dir.path(), s.out, s.wrapper, s.environment, 300});
     if (beside.joinable())
         beside.join();
     EXPECT_FALSE(r.timed_out);
