@@ -24,12 +24,11 @@ std::vector<byte> random_buffer(std::int64_t n)
 
 void byte_at_a_time(benchmark::State& state)
 {
-    crc24::mk_crctbl(crc24_kernels::generator);
     const auto data = random_buffer(state.range(0));
     crcword accum = init;
     for (auto _ : state) {
         for (byte b : data)
-            accum = crc24::crcupdate(b, accum);
+            accum = crcupdate(b, accum);
         benchmark::DoNotOptimize(accum);
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
@@ -60,7 +59,7 @@ int main(int argc, char** argv)
     for (const auto& k : crc24_kernels::all()) {
         if (k.usable)
             benchmark::RegisterBenchmark(k.name, kernel, k.run)->Apply(with_sizes);
-        else
+        else if (k.run)
             std::fprintf(stderr, "skipped %s: needs %s\n", k.name, k.needs);
     }
     benchmark::Initialize(&argc, argv);

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <string>
 
-#include "crc24/kernels.h"
+#include "reader/read_file.h"
 #include "platform/platform.h"
 #include "touch.h"
 
 namespace {
 
-alignas(64) byte buffer[crc24_kernels::read_block];
+alignas(64) byte buffer[read_block];
 
 bool read_whole(const char* name, std::uint64_t& all)
 {

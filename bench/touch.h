@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "crc24/crc24.h"
+#include "crc24/checksum.h"
 
 // Eight independent words per 64 bytes, so that loads, not a chain of
 // exclusive-ors, set the pace.

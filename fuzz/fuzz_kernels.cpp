@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "crc24/crc24.h"
+#include "crc24/checksum.h"
 #include "crc24/kernels.h"
 #include "reference.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/listfile.h"
+#include "driver/records.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t piece = 1 + data[0] % 17;  // the first byte picks how the bytes arrive
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-    list_splitter splitter;
+    record_splitter splitter(record_splitter::kind::list);
     std::vector<std::string> names;
     for (std::size_t at = 0; at < bytes.size(); at += piece)
         splitter.feed(bytes.substr(at, piece), names);

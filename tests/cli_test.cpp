@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "cli_expected.h"
-#include "crc24/crc24.h"
+#include "reader/crc24.h"
 #include "run_binary.h"
 #include "temp_dir.h"
 

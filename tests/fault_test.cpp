@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "crc24/crc24.h"
+#include "crc24/checksum.h"
 #include "cli_expected.h"
 #include "reference.h"
 #include "run_binary.h"

@@ -8,9 +8,10 @@ using crc24_kernels::kernel;
 
 // A build whose widest kernel this CPU lacks; pmull is not built in.
 const kernel built[] = {
-    {"vpclmul", crc24_kernels::portable, false, "AVX2 and VPCLMULQDQ"},
-    {"pclmul", crc24_kernels::portable, true, "PCLMULQDQ and SSSE3"},
-    {"portable", crc24_kernels::portable, true, "nothing"},
+    {"portable", crc24_kernels::portable, true, "nothing", "every CPU"},
+    {"pclmul", crc24_kernels::portable, true, "PCLMULQDQ and SSSE3", "x86-64 CPUs"},
+    {"vpclmul", crc24_kernels::portable, false, "AVX2 and VPCLMULQDQ", "x86-64 CPUs"},
+    {"pmull", nullptr, false, "PMULL", "64-bit ARM CPUs"},
 };
 
 TEST(KernelSetting, ValuesOfTheVariable)
@@ -26,7 +27,7 @@ TEST(KernelSetting, ValuesOfTheVariable)
         {"", nullptr, ""},       // empty counts as unset
         {"best", nullptr, ""},
         {"pclmul", &built[1], ""},
-        {"portable", &built[2], ""},
+        {"portable", &built[0], ""},
         {"vpclmul", nullptr, "CRC24_KERNEL=vpclmul needs AVX2 and VPCLMULQDQ, which this CPU lacks"},
         {"pmull", nullptr, "CRC24_KERNEL=pmull is only in builds for 64-bit ARM CPUs"},
         {"fastest", nullptr, unknown + "'fastest'"},

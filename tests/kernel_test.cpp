@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "reader/read_file.h"
 #include "reference.h"
 
 namespace crc24_kernels {
@@ -72,7 +73,7 @@ TEST_P(Kernel, EverySplitOfOneBuffer)
 // Large buffers, from several start registers, with lengths around the read block.
 TEST_P(Kernel, LargeRandomBuffers)
 {
-    constexpr std::size_t block = crc24_kernels::read_block;
+    constexpr std::size_t block = read_block;
     const auto data = random_bytes(5 * 1024 * 1024 + 77, 5);
     const std::pair<crcword, std::size_t> cases[] = {
         {init, block - 1},    {init, block},           {init, block + 1},
@@ -84,8 +85,15 @@ TEST_P(Kernel, LargeRandomBuffers)
             << "length " << len << " from register " << accum;
 }
 
-INSTANTIATE_TEST_SUITE_P(All, Kernel,
-                         ::testing::ValuesIn(crc24_kernels::all().begin(), crc24_kernels::all().end()),
+// The kernels that this build has.
+std::vector<kernel> built_kernels()
+{
+    std::vector<kernel> built;
+    std::ranges::copy_if(crc24_kernels::all(), std::back_inserter(built), &kernel::run);
+    return built;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Kernel, ::testing::ValuesIn(built_kernels()),
                          [](const ::testing::TestParamInfo<kernel>& info) {
                              return std::string(info.param.name);
                          });

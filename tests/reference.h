@@ -1,4 +1,5 @@
-// The definition every faster path must agree with, and data to check it on.
+// The definition every faster path must agree with, written apart from the code under
+// test, and data to check it on.
 #pragma once
 
 #include <cstddef>
@@ -6,16 +7,23 @@
 #include <random>
 #include <vector>
 
-#include "crc24/crc24.h"
+#include "crc24/checksum.h"
 
 constexpr crcword init = 0xB704CE;
 constexpr crcword poly = 0x864CFB;
 
-// One bit-serial step per byte.
+// Polynomial division one message bit at a time, most significant bit first: the bit
+// that leaves the 24-bit register, plus the message bit, decides whether the
+// generator is subtracted.
 inline crcword reference(crcword accum, const byte* data, std::size_t len)
 {
     for (std::size_t i = 0; i < len; ++i)
-        accum = crc24::crchware(data[i], poly, accum);
+        for (int bit = 7; bit >= 0; --bit) {
+            const bool divides = ((accum >> 23) ^ (data[i] >> bit)) & 1;
+            accum = (accum << 1) & 0xFFFFFF;
+            if (divides)
+                accum ^= poly;
+        }
     return accum;
 }
 

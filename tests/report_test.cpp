@@ -84,39 +84,6 @@ TEST(ReportLine, ParsedFromTheRightEnd)
     }
 }
 
-std::vector<std::string> split(std::string_view bytes, std::size_t piece)
-{
-    report_splitter splitter;
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < bytes.size(); at += piece)
-        splitter.feed(bytes.substr(at, piece), lines);
-    splitter.finish(lines);
-    return lines;
-}
-
-TEST(ReportLine, SplitAtLineEnds)
-{
-    using lines = std::vector<std::string>;
-    const std::pair<std::string, lines> cases[] = {
-        {"a\nb\n", {"a", "b"}},
-        {"a\r\nb\r\n", {"a", "b"}},
-        {"a\nb", {"a", "b"}},
-        {"\n\na\n", {"", "", "a"}},
-        {"a\rb\n", {"ab"}},
-        {"a\n\x1A", {"a"}},
-        {"a\x1A\x1A", {"a\x1A"}},
-        {"a\x1A"
-         "b\n",
-         {"a\x1A"
-          "b"}},
-        {"", {}},
-    };
-    for (const auto& [bytes, expected] : cases)
-        for (std::size_t piece : {1u, 2u, 64u})
-            EXPECT_EQ(split(bytes, piece), expected)
-                << testing::PrintToString(bytes) << " in pieces of " << piece;
-}
-
 struct escape_case {
     const char* label;
     std::string name;

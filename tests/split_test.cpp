@@ -1,7 +1,6 @@
 // A large file read by several threads at once gives exactly what one reader gives.
-#include "crc24/crc24.h"
-#include "crc24/kernels.h"
-#include "crc24/workers.h"
+#include "reader/crc24.h"
+#include "threads/worker_pool.h"
 
 #include <cerrno>
 #include <chrono>
@@ -19,19 +18,16 @@
 namespace {
 
 namespace fs = std::filesystem;
-using crc24_kernels::read_block;
-using crc24_kernels::split_chunk;
-using crc24_kernels::split_threshold;
 
-TEST(Split, ShiftEqualsRunningZeroBytes)
-{
-    const crcword registers[] = {0, 1, 0x800000, 0xFFFFFF, init};
-    for (std::uint64_t n : {0u, 1u, 2u, 3u, 7u, 8u, 255u, 256u, 1000u, 4096u, 65537u}) {
-        const std::vector<byte> zeros(n, 0);
-        for (crcword r : registers)
-            EXPECT_EQ(crc24_shift(r, n), reference(r, zeros)) << n << " zero bytes after register " << r;
-    }
-}
+// Four threads of a pool, lent to the reads.
+class pool_helpers final : public helper_threads {
+public:
+    unsigned count() const override { return pool.size(); }
+    void lend(std::function<void()> task) override { pool.post(std::move(task)); }
+
+private:
+    worker_pool pool{4};
+};
 
 // The value that the command reports for data: the data, then one 0xFF.
 crcword reported(std::vector<byte> data)
@@ -47,7 +43,7 @@ protected:
         return crc24(file.string().c_str(), progress, {&helpers, false});
     }
     temp_dir dir;
-    worker_pool helpers{4};
+    pool_helpers helpers;
 };
 
 // The split starts once a full first block leaves split_threshold bytes, and its chunks

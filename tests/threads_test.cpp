@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "cli_expected.h"
-#include "crc24/kernels.h"
+#include "reader/read_file.h"
 #include "reference.h"
 #include "run_binary.h"
 #include "temp_dir.h"
@@ -49,7 +49,7 @@ public:
 TEST(Threads, MixedRunGivesTheSameBytesOnAnyNumberOfThreads)
 {
     temp_dir dir;
-    const auto big = random_bytes(crc24_kernels::read_block + crc24_kernels::split_threshold + 12345, 9);
+    const auto big = random_bytes(read_block + split_threshold + 12345, 9);
     dir.write("big", std::string(big.begin(), big.end()));
     dir.write("a", "abc");
     dir.write("b", "");
@@ -109,7 +109,7 @@ TEST(Threads, MixedRunGivesTheSameBytesOnAnyNumberOfThreads)
 TEST(Threads, CheckModeGivesVerdictsInReportOrder)
 {
     temp_dir dir;
-    const auto big = random_bytes(crc24_kernels::split_threshold + crc24_kernels::read_block * 3, 4);
+    const auto big = random_bytes(split_threshold + read_block * 3, 4);
     std::string stored, expected;
     for (int i = 0; i < 400; ++i) {
         const std::string name = std::string("f").append(std::to_string(i));

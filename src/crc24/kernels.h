@@ -6,23 +6,11 @@
 #include <cstdint>
 #include <span>
 
-#include "crc24/crc24.h"
+#include "crc24/checksum.h"
 
 namespace crc24_kernels {
 
 constexpr crcword generator = 0x864CFB;  // x^24 implicit
-
-// The reading loop's block. Small enough to stay in the level-2 cache between
-// the read() copy and the kernel; the benchmark baseline reads with it too.
-constexpr std::size_t read_block = std::size_t{256} * 1024;
-
-// A file that still has this much to give after its first block is read by several
-// threads at once. Measured on a cached file: 8 threads read 8 MiB in 0.5 of one
-// thread's time, 4 MiB in 0.85, and at 2 MiB and below they lose.
-constexpr std::uint64_t split_threshold = std::uint64_t{8} << 20;
-// Each thread takes the next chunk in file order, so the readers stay close together.
-// One block a chunk: larger chunks were no faster and would need larger buffers.
-constexpr std::uint64_t split_chunk = read_block;
 
 // Each kernel has the contract of crc24_block.
 using kernel_function = crcword (*)(crcword accum, const byte* data, std::size_t len);
@@ -42,16 +30,18 @@ bool cpu_runs_pmull();
 #endif
 
 struct kernel {
-    const char* name;
-    kernel_function run;
-    bool usable;        // on this CPU and operating system
-    const char* needs;  // what a CPU must offer to run it
+    const char* name;     // as CRC24_KERNEL names it
+    kernel_function run;  // null where this build lacks it
+    bool usable;          // built in, and this CPU and operating system run it
+    const char* needs;    // what a CPU must offer to run it
+    const char* builds;   // the CPUs whose builds have it
 };
 
-// Every kernel built into this program, best first; the portable one is last.
+// Every kernel that any build may have, plainest first; the portable one is first
+// and always usable, and the best that runs here is the last usable one.
 std::span<const kernel> all();
 
-// Makes crc24_block run `run` instead of the best kernel of all(). Only before any
+// Makes crc24_block run `run` instead of the best usable kernel. Only before any
 // thread that checks files starts.
 void force(kernel_function run);
 

@@ -11,8 +11,8 @@ struct kernel_setting {
     std::string error;                              // not empty: the setting is refused, and why
 };
 
-// Reads the value of CRC24_KERNEL, null when it is unset, against the kernels built in.
+// Reads the value of CRC24_KERNEL, null when it is unset, against the kernel table.
 // Unset, empty or "best" leaves the best; otherwise it must name a kernel that is built
 // in and runs on this CPU. The error is one sentence, without the program's name or a
 // line end.
-kernel_setting parse_kernel_setting(const char* value, std::span<const crc24_kernels::kernel> built);
+kernel_setting parse_kernel_setting(const char* value, std::span<const crc24_kernels::kernel> known);

@@ -1,39 +1,28 @@
 #include "driver/ordered_checks.h"
 
 #include <atomic>
-#include <cerrno>
 #include <algorithm>
 #include <chrono>
 #include <optional>
 
-#include "platform/platform.h"
-
 namespace {
-
-// No value when reading from memory only was asked for and the file was not all there.
-std::optional<file_result> check_file(const char* name, read_progress* progress, const read_options& options)
-{
-    const crc24 sum(name, progress, options);
-    const int code = errno;  // the thread's own, before anything else can touch it
-    if (sum.waited_for_disk())
-        return std::nullopt;
-    return file_result{sum.valid() != 0, sum.value(), sum.valid() ? 0 : code};
-}
 
 // Enough names ahead to keep every worker busy past a run of tiny files.
 constexpr std::size_t names_ahead_per_thread = 32;
 
 }  // namespace
 
-ordered_checks::ordered_checks(unsigned threads, progress_meter* progress, result_handler done,
-                               std::function<void()> flush)
-    : progress(progress),
-      done(std::move(done)),
-      flush(std::move(flush)),
+ordered_checks::ordered_checks(unsigned threads, check_steps steps, progress_meter* progress,
+                               result_sink& results)
+    : steps(std::move(steps)),
+      progress(progress),
+      results(results),
       window_limit(threads > 1 ? names_ahead_per_thread * threads : 1)
 {
-    if (threads > 1)
+    if (threads > 1) {
         workers = std::make_unique<worker_pool>(threads);
+        helpers = std::make_unique<lent_workers>(*workers);
+    }
 }
 
 ordered_checks::~ordered_checks()
@@ -85,17 +74,9 @@ void ordered_checks::finish_all()
         settle_front();
 }
 
-// On a worker: only a regular file on a file system where reading has no side
-// effects is read before its turn.
 void ordered_checks::check_ahead(entry& e)
 {
-    std::optional<file_result> result;
-    if (const auto facts = platform::regular_file_facts(e.name.c_str())) {
-        // What a spinning disk still has to give is read at the file's turn, by one reader in order.
-        const read_options options{workers.get(), facts->rotational};
-        result = check_file(e.name.c_str(), &e.read_so_far, options);
-    }
-    settle(e, result);
+    settle(e, steps.ahead(e.name, e.read_so_far, *helpers));
 }
 
 // Publishes a worker's answer; the calling thread is woken only when it waits for this entry.
@@ -121,7 +102,7 @@ void ordered_checks::settle_front()
     if (wait_for(front) == entry::state::on_its_turn) {
         if (progress)
             progress->start();
-        front.result = *check_file(front.name.c_str(), progress, {});
+        front.result = steps.now(front.name, progress);
         if (progress)
             progress->finish();
         front.now = entry::state::finished;
@@ -161,10 +142,10 @@ void ordered_checks::hand_over_ready()
 {
     bool any = false;
     while (!window.empty() && window.front()->now == entry::state::finished) {
-        done(window.front()->name, window.front()->result);
+        results.take(window.front()->name, window.front()->result);
         window.pop_front();
         any = true;
     }
     if (any)
-        flush();
+        results.flush();
 }

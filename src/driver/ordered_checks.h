@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "crc24/crc24.h"
-#include "crc24/workers.h"
 #include "driver/progress.h"
+#include "reader/read_file.h"
+#include "threads/worker_pool.h"
 
 // How far the read of a file checked ahead has got, for the indicator that the
 // calling thread draws.
@@ -37,17 +37,35 @@ struct file_result {
     int code;       // the error code, when not
 };
 
-// Takes names in order into a bounded window. Workers check the regular files of the
-// window ahead of their turn; every other name (a FIFO, a device, a /proc file, a file
-// on a spinning disk) is opened on the calling thread when its turn comes. Results go
-// to `done` on the calling thread, in order, and `flush` follows each run of them.
-// With one thread everything happens on the calling thread, one file after another.
+// How one name is checked.
+struct check_steps {
+    // At the name's turn, on the calling thread.
+    std::function<file_result(const std::string& name, read_progress* progress)> now;
+    // On a worker, ahead of the name's turn, with threads to borrow for a large file;
+    // no value when the name must wait for its turn.
+    std::function<std::optional<file_result>(const std::string& name, read_progress& progress,
+                                             helper_threads& helpers)>
+        ahead;
+};
+
+// Where the results go, on the calling thread, in the order of the names.
+class result_sink {
+public:
+    virtual void take(const std::string& name, const file_result& result) = 0;
+    // Follows each run of results taken: they may go out now.
+    virtual void flush() = 0;
+
+protected:
+    ~result_sink() = default;
+};
+
+// Takes names in order into a bounded window. Workers try the names of the window
+// ahead of their turn; a name that must wait (a FIFO, a device, a /proc file, a file
+// on a spinning disk) is checked on the calling thread when its turn comes. With one
+// thread everything happens on the calling thread, one name after another.
 class ordered_checks {
 public:
-    using result_handler = std::function<void(const std::string& name, const file_result& result)>;
-
-    ordered_checks(unsigned threads, progress_meter* progress, result_handler done,
-                   std::function<void()> flush);
+    ordered_checks(unsigned threads, check_steps steps, progress_meter* progress, result_sink& results);
     ~ordered_checks();
     ordered_checks(const ordered_checks&) = delete;
     ordered_checks& operator=(const ordered_checks&) = delete;
@@ -76,9 +94,20 @@ private:
     void settle(entry& e, std::optional<file_result> result);
     void check_ahead(entry& e);
 
+    // The workers, lent to the reads of large files.
+    class lent_workers final : public helper_threads {
+    public:
+        explicit lent_workers(worker_pool& pool) : pool(pool) {}
+        unsigned count() const override { return pool.size(); }
+        void lend(std::function<void()> task) override { pool.post(std::move(task)); }
+
+    private:
+        worker_pool& pool;
+    };
+
+    const check_steps steps;
     progress_meter* const progress;
-    const result_handler done;
-    const std::function<void()> flush;
+    result_sink& results;
     const std::size_t window_limit;
 
     std::deque<std::unique_ptr<entry>> window;    // this thread's alone
@@ -86,5 +115,6 @@ private:
     std::condition_variable settled;              // the awaited entry's state changed
     std::atomic<const entry*> awaited = nullptr;  // what the calling thread waits for
     std::vector<entry*> pending;                  // not yet handed to the workers
+    std::unique_ptr<lent_workers> helpers;        // over workers
     std::unique_ptr<worker_pool> workers;         // none with one thread; last, so it stops first
 };

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "crc24/crc24.h"
+#include "reader/read_file.h"
 
 // Where the indicator is drawn.
 class progress_terminal {

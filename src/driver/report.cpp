@@ -5,7 +5,6 @@
 namespace {
 
 constexpr std::size_t name_field = 42;
-constexpr char eof_mark = 0x1A;
 constexpr std::string_view banner_start = "24 bit crc values calculated by ";
 constexpr std::string_view value_separator = ": ";
 constexpr std::string_view error_separator = ": error ";
@@ -145,38 +144,4 @@ report_line parse_report_line(std::string_view line)
     if (read.what == report_line::kind::malformed && (line.empty() || line.starts_with(banner_start)))
         read.what = report_line::kind::skipped;
     return read;
-}
-
-void report_splitter::feed(std::string_view bytes, std::vector<std::string>& lines)
-{
-    for (char c : bytes) {
-        if (holding_eof_mark) {
-            holding_eof_mark = false;
-            take(eof_mark, lines);
-        }
-        if (c == eof_mark)
-            holding_eof_mark = true;
-        else
-            take(c, lines);
-    }
-}
-
-void report_splitter::finish(std::vector<std::string>& lines)
-{
-    holding_eof_mark = false;
-    if (!line.empty())
-        lines.push_back(std::move(line));
-    line.clear();
-}
-
-void report_splitter::take(char c, std::vector<std::string>& lines)
-{
-    if (c == '\r')
-        return;
-    if (c != '\n') {
-        line += c;
-        return;
-    }
-    lines.push_back(std::move(line));
-    line.clear();
 }

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // The name as it is written: unchanged unless it holds a control byte (0x00 to 0x1F
 // or 0x7F); then a backslash, the name with each backslash doubled and each control
@@ -33,19 +32,3 @@ struct report_line {
 // is read from its right end; empty lines, and banner lines, which start with the
 // banner's text and are no result line, are skipped.
 report_line parse_report_line(std::string_view line);
-
-// Splits report bytes into lines as they arrive: LF ends a line, every CR is withheld
-// and a 0x1A that is the last byte is dropped.
-class report_splitter {
-public:
-    // Appends to lines every line that this piece completes.
-    void feed(std::string_view bytes, std::vector<std::string>& lines);
-    // The end of the report: an unterminated last line is the last line.
-    void finish(std::vector<std::string>& lines);
-
-private:
-    void take(char c, std::vector<std::string>& lines);
-
-    std::string line;
-    bool holding_eof_mark = false;  // a 0x1A that may turn out to be the last byte
-};

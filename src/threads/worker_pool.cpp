@@ -1,4 +1,4 @@
-#include "crc24/workers.h"
+#include "threads/worker_pool.h"
 
 #include <system_error>
 

@@ -1,4 +1,4 @@
-#include "driver/listfile.h"
+#include "driver/records.h"
 
 #include <string>
 #include <vector>
@@ -10,9 +10,10 @@ namespace {
 using namespace std::string_literals;
 using names = std::vector<std::string>;
 
-names split(std::string_view bytes, std::size_t piece)
+names split(std::string_view bytes, std::size_t piece,
+            record_splitter::kind of_file = record_splitter::kind::list)
 {
-    list_splitter splitter;
+    record_splitter splitter(of_file);
     names out;
     for (std::size_t at = 0; at < bytes.size(); at += piece)
         splitter.feed(bytes.substr(at, piece), out);
@@ -23,7 +24,7 @@ names split(std::string_view bytes, std::size_t piece)
 // Two pieces, the first of them `cut` bytes long.
 names split_at(std::string_view bytes, std::size_t cut)
 {
-    list_splitter splitter;
+    record_splitter splitter(record_splitter::kind::list);
     names out;
     splitter.feed(bytes.substr(0, cut), out);
     splitter.feed(bytes.substr(cut), out);
@@ -83,7 +84,7 @@ const split_case split_cases[] = {
     {"line list drops a final 0x1A after a NUL", "x\na\0\x1A"s, {"x", "a"}},
 };
 
-TEST(ListSplitter, NamesWhateverThePieceSize)
+TEST(RecordSplitter, ListNamesWhateverThePieceSize)
 {
     for (const auto& c : split_cases) {
         for (std::size_t piece : {1u, 2u, 3u, 4096u}) {
@@ -95,6 +96,31 @@ TEST(ListSplitter, NamesWhateverThePieceSize)
             EXPECT_EQ(split_at(c.bytes, cut), c.expected);
         }
     }
+}
+
+// A report is lines whatever bytes they hold: a NUL is part of its line.
+TEST(RecordSplitter, ReportLinesAtLineEnds)
+{
+    const std::pair<std::string, names> cases[] = {
+        {"a\nb\n", {"a", "b"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"\n\na\n", {"", "", "a"}},
+        {"a\rb\n", {"ab"}},
+        {"a\n\x1A", {"a"}},
+        {"a\x1A\x1A", {"a\x1A"}},
+        {"a\x1A"
+         "b\n",
+         {"a\x1A"
+          "b"}},
+        {"", {}},
+        {"a\0b\n\0\n"s, {"a\0b"s, "\0"s}},
+        {"\0a\nb"s, {"\0a"s, "b"}},
+    };
+    for (const auto& [bytes, expected] : cases)
+        for (std::size_t piece : {1u, 2u, 64u})
+            EXPECT_EQ(split(bytes, piece, record_splitter::kind::report), expected)
+                << testing::PrintToString(bytes) << " in pieces of " << piece;
 }
 
 }  // namespace

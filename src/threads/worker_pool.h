@@ -1,5 +1,5 @@
-// Threads that run tasks for the engine and the command: the one place where
-// the state that threads share is kept.
+// A fixed set of threads that run queued tasks, in the order posted: the file
+// reader borrows them for the chunks of a large file, the command for checks ahead.
 #pragma once
 
 #include <condition_variable>
@@ -11,7 +11,7 @@
 
 class worker_pool {
 public:
-    // Starts up to `threads` threads; fewer when the system refuses more.
+    // Starts up to `count` threads; fewer when the system refuses more.
     explicit worker_pool(unsigned count);
     // Runs what is still queued, then joins every thread.
     ~worker_pool();

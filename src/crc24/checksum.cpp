@@ -1,0 +1,67 @@
+// The block function on the kernel chosen for this CPU, and the shift over zero bytes.
+#include "crc24/checksum.h"
+
+#include "crc24/gf2.h"
+#include "crc24/kernels.h"
+
+namespace crc24_kernels {
+
+std::span<const kernel> all()
+{
+    // Rows for kernels that this build lacks keep their names known, for the messages.
+    static const kernel kernels[] = {
+        {"portable", portable, true, "nothing", "every CPU"},
+#ifdef CRC24_X86_KERNELS
+        {"pclmul", pclmul, cpu_runs_pclmul(), "PCLMULQDQ and SSSE3", "x86-64 CPUs"},
+        {"vpclmul", vpclmul, cpu_runs_vpclmul(), "AVX2 and VPCLMULQDQ, with the OS saving YMM registers",
+         "x86-64 CPUs"},
+#else
+        {"pclmul", nullptr, false, "PCLMULQDQ and SSSE3", "x86-64 CPUs"},
+        {"vpclmul", nullptr, false, "AVX2 and VPCLMULQDQ, with the OS saving YMM registers", "x86-64 CPUs"},
+#endif
+#ifdef CRC24_ARM_KERNELS
+        {"pmull", pmull, cpu_runs_pmull(), "PMULL", "64-bit ARM CPUs"},
+#else
+        {"pmull", nullptr, false, "PMULL", "64-bit ARM CPUs"},
+#endif
+    };
+    return kernels;
+}
+
+}  // namespace crc24_kernels
+
+namespace {
+
+// Set once, before any thread that checks files starts, and only read after that.
+crc24_kernels::kernel_function& chosen_kernel()
+{
+    static crc24_kernels::kernel_function chosen = [] {
+        crc24_kernels::kernel_function best = crc24_kernels::portable;
+        for (const auto& k : crc24_kernels::all())
+            if (k.usable)
+                best = k.run;
+        return best;
+    }();
+    return chosen;
+}
+
+}  // namespace
+
+void crc24_kernels::force(kernel_function run)
+{
+    chosen_kernel() = run;
+}
+
+crcword crc24_block(crcword accum, const byte* data, std::size_t len)
+{
+    return chosen_kernel()(accum, data, len);
+}
+
+crcword crc24_shift(crcword accum, std::uint64_t zero_bytes)
+{
+    static constexpr auto powers = crc24_kernels::zero_byte_powers();
+    for (std::size_t k = 0; zero_bytes; ++k, zero_bytes >>= 1)
+        if (zero_bytes & 1)
+            accum = crc24_kernels::multiply_mod(accum, powers[k]);
+    return accum;
+}

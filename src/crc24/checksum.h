@@ -1,0 +1,35 @@
+// The CRC-24 of RFC 4880 (section 6.1), as pure functions: no file, no thread. The
+// command's value of some bytes is the register over them, from CRCINIT, then 0xFF.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+typedef std::uint32_t crcword;  // a CRC register; finished values use the low 24 bits
+typedef std::uint8_t byte;      // one data byte fed to the register
+
+// The register before the first byte.
+constexpr crcword crc24_init = 0xB704CE;
+
+// One register step for each byte value, from a zero register.
+struct crc_table {
+    crcword entry[256];
+};
+
+// The table that crcupdate runs on, built from the bit-serial step when the program is.
+extern const crc_table crctable;
+
+// The bit-serial step of one byte: the definition every faster path must agree with.
+crcword crchware(byte ch, crcword poly, crcword accum);
+// The table-driven step of one byte.
+crcword crcupdate(byte data, crcword accum);
+
+// Runs len bytes through the register on the fastest kernel and returns the new
+// register. Any split of the data gives the same result.
+crcword crc24_block(crcword accum, const byte* data, std::size_t len);
+
+// The register after zero_bytes zero bytes, without running them: accum times
+// x^(8 * zero_bytes) modulo the generator. Since the register is linear, pieces
+// computed apart join exactly: the register over A then B, from start s, is
+// crc24_shift(crc24_block(s, A), |B|) ^ crc24_block(0, B).
+crcword crc24_shift(crcword accum, std::uint64_t zero_bytes);

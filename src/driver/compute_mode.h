@@ -1,0 +1,9 @@
+// The computing modes: a result line for each name given, or for each name in a list.
+#pragma once
+
+#include "args/args.h"
+#include "driver/output.h"
+
+// Checks the names that the arguments give, patterns expanded, or with a list-file
+// argument the names in that list; returns the exit status.
+int compute(const startup::typed_command& command, bool list_mode, run_output& output);

@@ -1,0 +1,84 @@
+// The command: picks the mode from the arguments as typed and runs it.
+#include <new>
+#include <string>
+
+#include "args/args.h"
+#include "driver/check_mode.h"
+#include "driver/command.h"
+#include "driver/compute_mode.h"
+#include "driver/output.h"
+#include "driver/progress.h"
+#include "driver/texts.h"
+#include "notice.h"
+#include "platform/platform.h"
+
+namespace {
+
+int run(const startup::typed_command& command, run_output& output)
+{
+    const char* program = command.program.c_str();
+    const command_mode mode = mode_of(command);
+    switch (mode) {
+    case command_mode::usage:
+        output.err(usage_text(program));
+        return 1;
+    case command_mode::help:
+        output.out(help_text(program));
+        return 0;
+    case command_mode::version:
+        output.out("crc24 " CRC24_VERSION "\n" + version_text(program));
+        return 0;
+    case command_mode::version_switch:
+        output.err(version_text(program));
+        return 1;
+    case command_mode::check:
+        return check_reports({command.arguments.begin() + 1, command.arguments.end()}, output);
+    case command_mode::list:
+    case command_mode::names:
+        break;
+    }
+    return compute(command, mode == command_mode::list, output);
+}
+
+// Standard error's terminal, for the progress meter.
+class error_terminal final : public progress_terminal {
+public:
+    std::size_t width() override { return platform::error_terminal_width(); }
+    void write(std::string_view text, bool erasable) override { interrupt.write(text, erasable); }
+
+private:
+    platform::erase_on_interrupt interrupt{indicator_erase()};
+};
+
+int run_with_progress(const startup::typed_command& command)
+{
+    const auto terminal = platform::error_terminal_in_use();
+    if (!terminal) {
+        run_output output(nullptr);
+        return run(command, output);
+    }
+    error_terminal on_stderr;
+    progress_meter meter(on_stderr, terminal->shows_output);
+    run_output output(&meter);
+    return run(command, output);
+}
+
+// Where the platform hands the process one command-line string, that string is
+// split; otherwise the shell's vector is taken as it is.
+startup::typed_command typed_arguments(int argc, char** argv)
+{
+    if (const auto line = platform::command_line())
+        return startup::_setuparg(line->program.c_str(), line->arguments.c_str());
+    return startup::from_shell(argc, argv);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // First of all: from here on running out of memory ends with status 8.
+    std::set_new_handler(startup::out_of_memory);
+    // Static: the arguments live as long as the process, and stay reachable to leak checkers.
+    static const startup::typed_command typed = typed_arguments(argc, argv);
+    return run_with_progress(typed);
+}

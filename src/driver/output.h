@@ -1,0 +1,24 @@
+// Standard output and standard error of one run, and the progress meter that
+// must know what standard output has shown.
+#pragma once
+
+#include <string_view>
+
+#include "driver/progress.h"
+
+class run_output {
+public:
+    // progress: the meter on standard error's terminal, or null.
+    explicit run_output(progress_meter* progress) : progress(progress) {}
+
+    // Writes text on standard output. A failed write ends the process with status 1,
+    // after a message: the results are lost, and going on would report success.
+    void out(std::string_view text);
+    // Writes text on standard error, where a failure has nowhere left to be reported.
+    void err(std::string_view text);
+
+    progress_meter* meter() const { return progress; }
+
+private:
+    progress_meter* const progress;
+};

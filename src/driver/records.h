@@ -1,0 +1,63 @@
+// The records of a list file (names) or of a report (lines), split as the bytes
+// arrive, and the loop that reads such a file.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+// Splits bytes into records. In both kinds a 0x1A that is the file's last byte is
+// dropped, and a line list or a report withholds every CR.
+//
+// A list's first LF or NUL byte decides its kind. No name holds a NUL, so a NUL
+// always ends one and never makes an empty one. After a NUL it is a NUL list, in
+// which every other byte (LF, CR, 0x1A) belongs to the names. After an LF it is a
+// line list: LF ends a name, and a blank line is an empty name.
+//
+// A report is lines: LF ends each, and every other byte, NUL too, belongs to it.
+// A record has any length.
+class record_splitter {
+public:
+    enum class kind { list, report };
+    explicit record_splitter(kind of_file);
+
+    // Appends to records every record that this piece of the file completes.
+    void feed(std::string_view bytes, std::vector<std::string>& records);
+    // The end of the file: an unterminated last record is the last record.
+    void finish(std::vector<std::string>& records);
+
+private:
+    enum class layout { undecided, lines, nul };
+
+    void take(char c, std::vector<std::string>& records);
+    void take_in_lines(char c, std::vector<std::string>& records);
+    void decide(layout found);
+    void end_record(std::vector<std::string>& records);
+
+    const layout first_layout;
+    const bool nul_ends_records;  // in a line list; a report keeps its NULs
+    std::string record;
+    layout now;
+    bool line_has_bytes = false;    // in lines: this line is not blank
+    bool holding_eof_mark = false;  // a 0x1A that may turn out to be the last byte
+};
+
+// Takes the records of a file as they are read.
+class record_taker {
+public:
+    // records may be moved from; the reader empties them afterwards.
+    virtual void take(std::vector<std::string>& records) = 0;
+    // The next read may wait for more: answer every record taken so far first.
+    virtual void answer_all() = 0;
+
+protected:
+    ~record_taker() = default;
+};
+
+// Reads file to its end through splitter, handing every piece's records to taker.
+// Ends with everything taken answered. False when a read failed, and system_error()
+// of file tells why; the unfinished last record is then not taken, since it may be
+// cut short.
+bool read_records(platform::input_file& file, record_splitter& splitter, record_taker& taker);

@@ -1,0 +1,79 @@
+#include "driver/texts.h"
+
+#include "crc24/kernels.h"
+#include "notice.h"
+
+namespace {
+
+constexpr char notice[] = CRC24_NOTICE;
+
+// "portable, pclmul, ...": every kernel a build may have, as CRC24_KERNEL names them.
+std::string kernel_names()
+{
+    std::string names;
+    for (const auto& k : crc24_kernels::all())
+        names += std::string(names.empty() ? "" : ", ") + k.name;
+    return names;
+}
+
+}  // namespace
+
+std::string usage_text(const char* program)
+{
+    return std::string("usage: ") + program +
+           " [ filename[s] | @filelist | -v ] \n"
+           "       where filename[s] gives 24 bit crc of filename[s]\n"
+           "             @filelist gives 24 bit crc of filenames in file filelist\n"
+           "             (filelist will contain only one filename per line, no blank lines)\n"
+           "             -v gives version number of this program\n"
+           "              reading large files takes longer\n"
+           "\n" +
+           program + " " + notice + "\n";
+}
+
+// The usage text without arguments stays as it always was; --help tells the rest.
+std::string help_text(const char* program)
+{
+    const std::string p = program;
+    return "usage: " + p + " FILE...            checksum each FILE, in order\n" + "       " + p +
+           " @LIST              checksum each file named in LIST\n" + "       " + p +
+           " --check REPORT...  check files against their saved output\n" + "       " + p +
+           " -v                 version text on standard error\n" + "       " + p +
+           " --version          version text on standard output\n" + "       " + p +
+           " --help             this text\n" +
+           "Only the first argument chooses the mode; later ones are always names.\n"
+           "\n"
+           "An argument holding * or ? is replaced by the names of the files that it\n"
+           "matches in the last part of its path, sorted by bytes; with none it stays.\n"
+           "LIST holds one name per line (LF or CR LF; CRs and a final 0x1A are ignored),\n"
+           "or names that each end with a NUL, as find -print0 writes them. A name is the\n"
+           "whole line, blanks included; a blank line is an empty name.\n"
+           "--check reads result lines back (a REPORT of - is standard input), writes\n"
+           "NAME: OK, FAILED or error N for each, and a summary per report on standard\n"
+           "error.\n"
+           "A name holding a control byte is written as \\ and the name, with \\\\ for each\n"
+           "backslash and \\xHH for each control byte.\n"
+           "\n"
+           "environment:\n"
+           "  CRC24_THREADS=N  check on N threads, 1 to 1024; by default one for each CPU\n"
+           "                   this process may use, at most 16, or 1 on two CPUs or fewer;\n"
+           "                   1 reads one file at a time\n"
+           "  CRC24_KERNEL=K   check with kernel K: " +
+           kernel_names() +
+           ", or\n"
+           "                   best, the default: the fastest this CPU runs\n"
+           "\n"
+           "exit status: 0 every file read (with --check: every entry OK); 1 otherwise,\n"
+           "  and for -v and no argument; 8 out of memory\n"
+           "error codes: 23 no such file; 24 may not be read (or a directory); 60 other\n";
+}
+
+std::string version_text(const char* program)
+{
+    return std::string(program) + ": " + rcsrev + "\n" + notice + "\n";
+}
+
+std::string banner_line(const char* program)
+{
+    return std::string("24 bit crc values calculated by ") + program + " " + rcsrev + "\n";
+}

@@ -1,0 +1,16 @@
+// The command's fixed texts.
+#pragma once
+
+#include <string>
+
+// The revision that the version text and the banner show.
+inline constexpr char rcsrev[] = "$Revision: 1.4 $";
+
+// Without arguments, on standard error.
+std::string usage_text(const char* program);
+// --help, on standard output.
+std::string help_text(const char* program);
+// -v on standard error, and after the package version for --version.
+std::string version_text(const char* program);
+// The first line of standard output in the computing modes.
+std::string banner_line(const char* program);

@@ -1,0 +1,46 @@
+// Reading one file through the kernels, block after block, and splitting a large
+// one across helper threads.
+#include "reader/read_file.h"
+
+#include "platform/platform.h"
+#include "reader/read_buffer.h"
+#include "reader/split_read.h"
+
+byte* thread_read_buffer()
+{
+    // Each thread reads through a buffer of its own.
+    alignas(64) thread_local byte buffer[read_block];
+    return buffer;
+}
+
+file_checksum read_file(const char* name, const read_options& options, read_progress* progress)
+{
+    platform::input_file file;
+    if (!file.open(name))
+        return {0, platform::command_code(file.system_error()), false};
+    if (options.memory_only && !file.read_memory_only())
+        return {0, 0, true};
+    byte* const buffer = thread_read_buffer();
+    read_outcome outcome{crc24_init, 0, false};
+    helper_threads* const helpers = options.helpers;
+    std::ptrdiff_t got;
+    std::uint64_t done = 0;
+    while ((got = file.read(buffer, read_block)) > 0) {
+        outcome.accum = crc24_block(outcome.accum, buffer, static_cast<std::size_t>(got));
+        done += static_cast<std::uint64_t>(got);
+        if (progress)
+            progress->advanced(done, file.expected_size());
+        // The first full block tells the size: a large file is read on by many threads.
+        if (helpers && helpers->count() > 0 && file.expected_size() >= done + split_threshold) {
+            outcome = read_on_split(file, outcome.accum, done, options, progress);
+            break;
+        }
+    }
+    if (got < 0)
+        outcome = {0, platform::command_code(file.system_error()), file.would_wait_for_disk()};
+    file.close();
+    // A partial checksum would be a wrong value: the file was not read whole.
+    if (outcome.code || outcome.waited)
+        return {0, outcome.code, outcome.waited};
+    return {crcupdate(0xFF, outcome.accum), 0, false};
+}

@@ -1,0 +1,20 @@
+// A large regular file read on by the calling thread and helpers at once.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "reader/read_file.h"
+
+// A register, or the command's error code when the file was not read whole.
+struct read_outcome {
+    crcword accum;
+    int code;
+    bool waited;  // memory only, and some of the file was not in memory
+};
+
+// Reads file on from done, where the register stands at accum: up to the size seen
+// when it was first read, in chunks shared with the helpers; past that size, whatever
+// it has grown by, in order.
+read_outcome read_on_split(platform::input_file& file, crcword accum, std::uint64_t done,
+                           const read_options& options, read_progress* progress);

@@ -1,0 +1,100 @@
+// The checksum's pure functions: the table that the program runs, the byte steps,
+// the block function and the shift, against the separate bit-serial reference.
+#include "crc24/checksum.h"
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "reference.h"
+
+namespace {
+
+// Entries of the CRC-24 table as RFC 4880's generator gives them.
+TEST(Checksum, TableEntries)
+{
+    const std::pair<byte, crcword> entries[] = {
+        {0, 0x000000}, {1, 0x864CFB}, {2, 0x8AD50D}, {3, 0x0C99F6}, {128, 0x3347A4}, {255, 0xDD8538},
+    };
+    for (auto [index, entry] : entries) {
+        EXPECT_EQ(crctable.entry[index], entry) << "entry " << int{index};
+        EXPECT_EQ(crcupdate(index, 0), entry) << "entry " << int{index};
+    }
+}
+
+TEST(Checksum, EveryTableEntryIsTheBitSerialStepOfItsByte)
+{
+    for (int b = 0; b < 256; ++b) {
+        const byte one = static_cast<byte>(b);
+        ASSERT_EQ(crctable.entry[b], reference(0, &one, 1)) << "entry " << b;
+        ASSERT_EQ(crchware(one, poly, 0), crctable.entry[b]) << "entry " << b;
+    }
+}
+
+TEST(Checksum, ByteStepsAgreeWithTheReference)
+{
+    std::vector<crcword> registers = {0, 1, 0x7FFFFF, 0x800000, 0xFFFFFF, init};
+    std::mt19937 gen(7);
+    for (int i = 0; i < 2000; ++i)
+        registers.push_back(gen() & 0xFFFFFF);
+    for (crcword accum : registers)
+        for (int b = 0; b < 256; ++b) {
+            const byte one = static_cast<byte>(b);
+            const crcword expected = reference(accum, &one, 1);
+            ASSERT_EQ(crcupdate(one, accum), expected) << "register " << accum << " byte " << b;
+            ASSERT_EQ(crchware(one, poly, accum), expected) << "register " << accum << " byte " << b;
+        }
+}
+
+// The values that the command reports (the bytes, then 0xFF) and the plain CRC-24 of
+// the bytes, from RFC 4880's definition; "123456789" gives its check value 0x21CF02.
+TEST(Checksum, ValuesAndNearValues)
+{
+    struct value_case {
+        const char* label;
+        std::string bytes;
+        crcword value;
+        crcword near_value;
+    };
+    const value_case cases[] = {
+        {"empty", "", 12381419, 11994318},         {"abc", "abc", 1077960, 12196987},
+        {"digits", "123456789", 9968170, 2215682}, {"one 0x00", std::string(1, '\0'), 2582776, 6384083},
+        {"one 0xFF", "\xFF", 16372004, 12381419},  {"three 0xFF", "\xFF\xFF\xFF", 4263031, 13113324},
+        {"one 0x1A", "\x1A", 10703538, 9401198},   {"a CR LF", "a\r\n", 8920431, 10846116},
+        {"a LF", "a\n", 14962347, 1435951},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::vector<byte> data(c.bytes.begin(), c.bytes.end());
+        EXPECT_EQ(reference(init, data), c.near_value);
+        EXPECT_EQ(crc24_block(init, data.data(), data.size()), c.near_value);
+        EXPECT_EQ(crcupdate(0xFF, crc24_block(init, data.data(), data.size())), c.value);
+    }
+}
+
+TEST(Checksum, BlockFunctionAgreesWithReferenceAndSplits)
+{
+    const auto data = random_bytes(70000, 1);
+    for (std::size_t len : {0u, 1u, 7u, 63u, 64u, 65u, 4095u, 65537u, 70000u}) {
+        const std::vector<byte> part(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(len));
+        const crcword whole = crc24_block(init, part.data(), len);
+        ASSERT_EQ(whole, reference(init, part)) << "length " << len;
+        const std::size_t cut = len / 3;
+        EXPECT_EQ(crc24_block(crc24_block(init, part.data(), cut), part.data() + cut, len - cut), whole)
+            << "length " << len;
+    }
+}
+
+TEST(Checksum, ShiftEqualsRunningZeroBytes)
+{
+    const crcword registers[] = {0, 1, 0x800000, 0xFFFFFF, init};
+    for (std::uint64_t n : {0u, 1u, 2u, 3u, 7u, 8u, 255u, 256u, 1000u, 4096u, 65537u}) {
+        const std::vector<byte> zeros(n, 0);
+        for (crcword r : registers)
+            EXPECT_EQ(crc24_shift(r, n), reference(r, zeros)) << n << " zero bytes after register " << r;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// The ordered window with steps of the test's own: results in the order of the names
+// on any number of threads, a bounded window, and names that must wait for their turn.
+#include "driver/ordered_checks.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Each name's value is its number, so a result that went to the wrong name shows.
+file_result result_of(const std::string& name)
+{
+    return {true, static_cast<crcword>(std::stoul(name.substr(name.find_first_of("0123456789")))), 0};
+}
+
+class collected final : public result_sink {
+public:
+    void take(const std::string& name, const file_result& result) override
+    {
+        EXPECT_EQ(result.value, result_of(name).value) << name;
+        names.push_back(name);
+        ++taken;
+    }
+    void flush() override { ++flushes; }
+
+    std::vector<std::string> names;
+    std::atomic<std::size_t> taken{0};
+    int flushes = 0;
+};
+
+std::vector<std::string> numbered(std::size_t count, const std::string& prefix = "")
+{
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i)
+        names.push_back(prefix + std::to_string(i));
+    return names;
+}
+
+TEST(OrderedChecks, ResultsComeInTheOrderOfTheNamesOnAnyNumberOfThreads)
+{
+    const auto names = numbered(500);
+    for (unsigned threads : {1u, 2u, 8u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        std::atomic<int> ahead_calls{0};
+        check_steps steps{
+            [](const std::string& name, read_progress*) { return result_of(name); },
+            [&](const std::string& name, read_progress&, helper_threads&) -> std::optional<file_result> {
+                ++ahead_calls;
+                // Later names finish first now and then, as small files overtake large ones.
+                if (std::stoul(name) % 7 == 0)
+                    std::this_thread::sleep_for(200us);
+                return result_of(name);
+            }};
+        collected sink;
+        {
+            ordered_checks checks(threads, steps, nullptr, sink);
+            for (const auto& name : names)
+                checks.add(name);
+        }
+        EXPECT_EQ(sink.names, names);
+        EXPECT_GT(sink.flushes, 0);
+        EXPECT_EQ(ahead_calls > 0, threads > 1);
+    }
+}
+
+// A name that may not go ahead is checked at its turn, on the thread that adds names.
+TEST(OrderedChecks, NamesThatMustWaitAreCheckedAtTheirTurnOnTheCallingThread)
+{
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < 300; ++i)
+        names.push_back((i % 3 == 0 ? "wait" : "") + std::to_string(i));
+    const auto caller = std::this_thread::get_id();
+    std::atomic<int> now_elsewhere{0};
+    check_steps steps{
+        [&](const std::string& name, read_progress*) {
+            if (std::this_thread::get_id() != caller)
+                ++now_elsewhere;
+            return result_of(name);
+        },
+        [](const std::string& name, read_progress&, helper_threads&) -> std::optional<file_result> {
+            if (name.starts_with("wait"))
+                return std::nullopt;
+            return result_of(name);
+        }};
+    collected sink;
+    {
+        ordered_checks checks(4, steps, nullptr, sink);
+        for (const auto& name : names)
+            checks.add(name);
+    }
+    EXPECT_EQ(sink.names, names);
+    EXPECT_EQ(now_elsewhere, 0);
+}
+
+// While the first name is held up, the names taken in stay within the window: 32 a thread.
+TEST(OrderedChecks, TheWindowIsBoundedWhileTheFirstNameIsHeldUp)
+{
+    constexpr unsigned threads = 2;
+    constexpr std::size_t window = 32 * threads;
+    std::mutex lock;
+    std::condition_variable opened;
+    bool gate_open = false;
+    std::atomic<std::size_t> added{0};
+    check_steps steps{
+        [](const std::string& name, read_progress*) { return result_of(name); },
+        [&](const std::string& name, read_progress&, helper_threads&) -> std::optional<file_result> {
+            if (name == "0") {
+                std::unique_lock guard(lock);
+                opened.wait(guard, [&] { return gate_open; });
+            }
+            return result_of(name);
+        }};
+    collected sink;
+    const auto names = numbered(1000);
+    std::thread adding([&] {
+        ordered_checks checks(threads, steps, nullptr, sink);
+        for (const auto& name : names) {
+            checks.add(name);
+            ++added;
+        }
+    });
+    // Until the adding thread has stood still for a while: it waits for the first name.
+    for (std::size_t seen = SIZE_MAX; seen != added;) {
+        seen = added;
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_LE(added.load(), window);
+    EXPECT_EQ(sink.taken, 0u);
+    {
+        const std::lock_guard guard(lock);
+        gate_open = true;
+    }
+    opened.notify_all();
+    adding.join();
+    EXPECT_EQ(sink.names, names);
+}
+
+}  // namespace

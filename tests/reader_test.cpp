@@ -1,0 +1,54 @@
+// The checksum of one file through its object: values over the read block's edges,
+// and the error codes of files that cannot be read.
+#include "reader/crc24.h"
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "reference.h"
+#include "temp_dir.h"
+
+namespace {
+
+// What the command reports for data: the data, then one 0xFF.
+crcword reported(std::vector<byte> data)
+{
+    data.push_back(0xFF);
+    return reference(init, data);
+}
+
+TEST(Reader, FilesAcrossTheReadBlock)
+{
+    temp_dir dir;
+    const auto data = random_bytes(3 * read_block + 5, 2);
+    for (std::size_t len :
+         {std::size_t{0}, std::size_t{3}, read_block - 1, read_block, read_block + 1, 3 * read_block + 5}) {
+        const std::vector<byte> part(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(len));
+        const auto file = dir.write("data.bin", std::string(part.begin(), part.end()));
+        const crc24 sum(file.string().c_str());
+        ASSERT_EQ(sum.valid(), 1) << "length " << len;
+        EXPECT_EQ(sum.value(), reported(part)) << "length " << len;
+    }
+}
+
+TEST(Reader, FilesThatCannotBeReadGiveTheirCode)
+{
+    temp_dir dir;
+    const std::pair<std::string, int> cases[] = {
+        {(dir.path() / "missing").string(), 23},
+        {(dir.path() / "missing" / "below").string(), 23},
+        {"", 23},
+        {dir.path().string(), 24},
+    };
+    for (const auto& [name, code] : cases) {
+        errno = 0;
+        const crc24 sum(name.c_str());
+        EXPECT_EQ(sum.valid(), 0) << name;
+        EXPECT_EQ(errno, code) << name;
+    }
+}
+
+}  // namespace
