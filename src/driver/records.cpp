@@ -106,7 +106,7 @@ bool read_records(platform::input_file& file, record_splitter& splitter, record_
     // A pipe may be fed slowly: every record read must be answered before the next
     // read can wait for more.
     const bool may_wait = !file.regular_size();
-    std::vector<char> buffer(64 * 1024);
+    std::vector<char> buffer(std::size_t{64} * 1024);
     std::vector<std::string> records;
     const auto hand_over = [&] {
         taker.take(records);
