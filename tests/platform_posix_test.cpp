@@ -134,8 +134,9 @@ TEST(Platform, FactsAheadOfTheTurnOnlyForRegularFiles)
     for (const char* name : made_up_files)
         if (::access(name, F_OK) == 0)
             cases.push_back({name, std::nullopt});
+    platform::disk_kinds disks;
     for (const auto& c : cases) {
-        const auto facts = platform::regular_file_facts(c.name.c_str());
+        const auto facts = platform::regular_file_facts(c.name.c_str(), disks);
         EXPECT_EQ(facts.has_value(), c.size.has_value()) << c.name;
         if (facts && c.size) {
             EXPECT_EQ(facts->size, *c.size) << c.name;
@@ -150,7 +151,8 @@ TEST(Platform, FilesInMemoryAreNotOnARotationalDisk)
         GTEST_SKIP() << "no /dev/shm";
     const fs::path file = "/dev/shm/crc24-test-" + std::to_string(::getpid());
     std::ofstream(file) << "x";
-    const auto facts = platform::regular_file_facts(file.c_str());
+    platform::disk_kinds disks;
+    const auto facts = platform::regular_file_facts(file.c_str(), disks);
     fs::remove(file);
     ASSERT_TRUE(facts);
     EXPECT_FALSE(facts->rotational);

@@ -246,15 +246,16 @@ TEST_F(InputFile, FactsAheadOfTheTurnOnlyForPlainFiles)
         {pipe.name, std::nullopt},
         {"", std::nullopt},
     };
+    platform::disk_kinds disks;
     for (const auto& [name, size] : cases) {
-        const auto facts = platform::regular_file_facts(name.c_str());
+        const auto facts = platform::regular_file_facts(name.c_str(), disks);
         EXPECT_EQ(facts.has_value(), size.has_value()) << name;
         if (facts && size) {
             EXPECT_EQ(facts->size, *size) << name;
         }
     }
     if (linked) {  // a link waits for its turn, when opening it follows it
-        EXPECT_FALSE(platform::regular_file_facts(utf8(hidden_link).c_str()));
+        EXPECT_FALSE(platform::regular_file_facts(utf8(hidden_link).c_str(), disks));
     }
 }
 

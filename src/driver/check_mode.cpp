@@ -178,7 +178,8 @@ int check_reports(const std::vector<startup::typed_argument>& reports, run_outpu
     bool every_report_read = true;
     const std::vector<report_source> sources = report_sources(reports, every_report_read);
     verdict_lines lines(output);
-    ordered_checks checks(*threads, file_checks(), output.meter(), lines);
+    file_checks files;
+    ordered_checks checks(*threads, files.steps(), output.meter(), lines);
     bool all_ok = true;
     std::size_t checked = 0;
     for (const report_source& source : sources) {

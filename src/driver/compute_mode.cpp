@@ -89,7 +89,8 @@ int compute(const startup::typed_command& command, bool list_mode, run_output& o
     result_lines lines(output);
     int rc = 0;
     {
-        ordered_checks checks(*threads, file_checks(), output.meter(), lines);
+        file_checks files;
+        ordered_checks checks(*threads, files.steps(), output.meter(), lines);
         if (list_mode) {
             rc = check_list(command.arguments.front().text.c_str() + 1, checks, output);
         } else {

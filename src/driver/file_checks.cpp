@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "platform/platform.h"
 #include "reader/crc24.h"
 
 namespace {
@@ -25,11 +24,18 @@ file_result check_now(const std::string& name, read_progress* progress)
 }
 
 std::optional<file_result> check_ahead(const std::string& name, read_progress& progress,
-                                       helper_threads& helpers)
+                                       helper_threads& helpers, platform::disk_kinds& disks)
 {
-    const auto facts = platform::regular_file_facts(name.c_str());
+    const auto facts = platform::regular_file_facts(name.c_str(), disks);
     if (!facts)
         return std::nullopt;
     // What a spinning disk still has to give is read at the file's turn, by one reader in order.
     return check_file(name.c_str(), &progress, {&helpers, facts->rotational});
+}
+
+check_steps file_checks::steps()
+{
+    return {check_now, [this](const std::string& name, read_progress& progress, helper_threads& helpers) {
+                return check_ahead(name, progress, helpers, disks);
+            }};
 }

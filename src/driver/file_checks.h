@@ -2,6 +2,7 @@
 #pragma once
 
 #include "driver/ordered_checks.h"
+#include "platform/platform.h"
 
 // The file's result, read on the calling thread.
 file_result check_now(const std::string& name, read_progress* progress);
@@ -9,9 +10,14 @@ file_result check_now(const std::string& name, read_progress* progress);
 // Only a regular file on a file system where reading has no side effects is read
 // before its turn, and of a spinning disk only what is in memory; no value otherwise.
 std::optional<file_result> check_ahead(const std::string& name, read_progress& progress,
-                                       helper_threads& helpers);
+                                       helper_threads& helpers, platform::disk_kinds& disks);
 
-inline check_steps file_checks()
-{
-    return {check_now, check_ahead};
-}
+// The checks of one run, and what they learn of its disks. Outlives the window that
+// uses its steps.
+class file_checks {
+public:
+    check_steps steps();
+
+private:
+    platform::disk_kinds disks;
+};

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,11 +82,22 @@ struct name_facts {
     bool rotational;  // on a spinning disk, which several readers at once make seek
 };
 
+// Which disks spin, asked once for each disk and kept for one run; threads share it.
+class disk_kinds {
+public:
+    // Whether the disk that key names spins; ask tells it the first time.
+    bool rotational(const std::string& key, const std::function<bool()>& ask);
+
+private:
+    std::mutex guard;
+    std::map<std::string, bool> known;  // guarded by guard
+};
+
 // No value unless the name is a regular file, after links, whose reading has no side
 // effect and gives what its size says: not a FIFO, device or directory, nor a file of
 // /proc, /sys or another file system that makes its files up as they are read.
 // rotational is false wherever the disk cannot be told.
-std::optional<name_facts> regular_file_facts(const char* name);
+std::optional<name_facts> regular_file_facts(const char* name, disk_kinds& disks);
 
 // How many CPUs this process may run on, which its affinity can make fewer than the
 // machine has; at least 1.

@@ -136,17 +136,11 @@ ssize_t read_from_memory(int fd, void* buffer, std::size_t size, off_t offset)
 #endif
 }
 
-bool on_rotational_disk(dev_t device)
+bool on_rotational_disk(dev_t device, disk_kinds& disks)
 {
     if (major(device) == 0)
         return false;
-    static std::mutex guard;
-    static std::map<dev_t, bool> known;
-    const std::lock_guard lock(guard);
-    const auto [entry, added] = known.try_emplace(device, false);
-    if (added)
-        entry->second = ask_rotational(device);
-    return entry->second;
+    return disks.rotational(std::to_string(device), [device] { return ask_rotational(device); });
 }
 
 }  // namespace
@@ -317,7 +311,7 @@ bool input_file::would_wait_for_disk() const
     return memory_only && (last_error == EAGAIN || last_error == EOPNOTSUPP);
 }
 
-std::optional<name_facts> regular_file_facts(const char* name)
+std::optional<name_facts> regular_file_facts(const char* name, disk_kinds& disks)
 {
     struct stat info;
     if (::stat(name, &info) != 0 || !S_ISREG(info.st_mode))
@@ -333,7 +327,7 @@ std::optional<name_facts> regular_file_facts(const char* name)
         struct statfs where;
         if (::statfs(name, &where) != 0)
             return std::nullopt;
-        last = device_facts{info.st_dev, made_up_when_read(where), on_rotational_disk(info.st_dev)};
+        last = device_facts{info.st_dev, made_up_when_read(where), on_rotational_disk(info.st_dev, disks)};
     }
     if (last->made_up)
         return std::nullopt;

@@ -345,24 +345,18 @@ bool ask_seek_penalty(const std::wstring& mount_point)
 }
 
 // Asked once for each volume: false where the volume cannot tell, as for a network share.
-bool on_seek_penalty_volume(const std::wstring& path)
+bool on_seek_penalty_volume(const std::wstring& path, disk_kinds& disks)
 {
     std::wstring mount_point(path.size() + 1, L'\0');
     if (!GetVolumePathNameW(path.c_str(), mount_point.data(), static_cast<DWORD>(mount_point.size())))
         return false;
     mount_point.resize(wcslen(mount_point.c_str()));
-    static std::mutex guard;
-    static std::map<std::wstring, bool> known;
-    const std::lock_guard lock(guard);
-    const auto [entry, added] = known.try_emplace(mount_point, false);
-    if (added)
-        entry->second = ask_seek_penalty(mount_point);
-    return entry->second;
+    return disks.rotational(narrow(mount_point), [&mount_point] { return ask_seek_penalty(mount_point); });
 }
 
 }  // namespace
 
-std::optional<name_facts> regular_file_facts(const char* name)
+std::optional<name_facts> regular_file_facts(const char* name, disk_kinds& disks)
 {
     // Device names (NUL, CON, \\.\pipe\...) keep their own form: they are no files.
     const std::wstring path = long_path(widen(name));
@@ -377,7 +371,7 @@ std::optional<name_facts> regular_file_facts(const char* name)
         (data.dwFileAttributes & not_plain))
         return std::nullopt;
     const std::uint64_t size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
-    return name_facts{size, on_seek_penalty_volume(path)};
+    return name_facts{size, on_seek_penalty_volume(path, disks)};
 }
 
 unsigned usable_cpus()
