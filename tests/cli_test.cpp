@@ -129,7 +129,7 @@ TEST_F(ListFile, LineEndsBlankLinesAndBlanks)
         {"blank line", "abc.txt\n\none.bin\n",
          report({value_line("abc.txt", abc_value), error_line("", 23), value_line("one.bin", "2582776")})},
         {"blanks belong to the name", " abc.txt\nabc.txt \n",
-         report({error_line(" abc.txt", 23), error_line("abc.txt ", 23)})},
+         report({error_line("\\\\x20abc.txt", 23), error_line("abc.txt ", 23)})},
         {"empty list", "", report({})},
         {"only an end-of-file mark", "\x1A", report({})},
         {"NUL-separated, a name holding a line end", "abc.txt\0line\nend\0"s,
@@ -320,6 +320,17 @@ TEST_F(Check, VerdictsSummariesAndStatuses)
          "crc24: m.crc: line 4: not a result line\n" +
              summary("m.crc", 1, 0, 0, 0, 2),
          1},
+        {"a name holding a NUL is malformed, not the file before it",
+         [](const temp_dir& d) {
+             d.write("a", "abc");
+             d.write("n.crc",
+                     value_line("\\a\\x00anything\\x0a", abc_value) + value_line("a.txt", abc_value));
+         },
+         {"--check", "n.crc"},
+         "",
+         ok("a.txt"),
+         "crc24: n.crc: line 2: not a result line\n" + summary("n.crc", 1, 0, 0, 0, 1),
+         1},
         {"report without a result line",
          [](const temp_dir& d) { d.write("b.crc", banner + "\n"); },
          {"--check", "b.crc"},
@@ -366,17 +377,27 @@ TEST_F(Check, VerdictsSummariesAndStatuses)
 
 // Names that would break a line or reach the terminal raw, and how they are written.
 const std::pair<std::string, std::string> control_names[] = {
-    {"line\nfeed", "\\line\\x0afeed"}, {"car\rriage", "\\car\\x0driage"},
-    {"\x1B[2Jesc", "\\\\x1b[2Jesc"},   {"a\tb", "\\a\\x09b"},
-    {"del\x7F", "\\del\\x7f"},         {"back\\slash\n", "\\back\\\\slash\\x0a"},
+    {"line\nfeed", "\\line\\x0afeed"},
+    {"car\rriage", "\\car\\x0driage"},
+    {"\x1B[2Jesc", "\\\\x1b[2Jesc"},
+    {"a\tb", "\\a\\x09b"},
+    {"del\x7F", "\\del\\x7f"},
+    {"back\\slash\n", "\\back\\\\slash\\x0a"},
+    {"csi\xC2\x9Bm", "\\csi\\xc2\\x9bm"},
+    {"\xC2\x85nel", "\\\\xc2\\x85nel"},
 };
 
+// A C0 control but the line feed, DEL, or a C1 control in UTF-8.
 bool holds_control_byte_but_lf(const std::string& text)
 {
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return (byte < 0x20 && c != '\n') || byte == 0x7F;
-    });
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte < 0x20 && byte != '\n') || byte == 0x7F)
+            return true;
+        if (byte == 0xC2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80)
+            return true;
+    }
+    return false;
 }
 
 TEST_F(Check, NamesWithControlBytesAreEscapedAndReadBack)
@@ -392,6 +413,30 @@ TEST_F(Check, NamesWithControlBytesAreEscapedAndReadBack)
         const auto checked = run_crc24({"--check", "r.crc"}, {tree.path(), stdout_target::capture, {}});
         EXPECT_EQ(checked.out, verdict_line(written, "OK"));
         EXPECT_EQ(checked.err, summary("r.crc", 1, 0, 0, 1, 0));
+        EXPECT_EQ(checked.status, 0);
+    }
+}
+
+// Blanks that start a name would read as fill, and the check would take another file.
+TEST_F(Check, LeadingBlanksAreEscapedAndReadBack)
+{
+    const std::string name41(41, 'n'), name50(50, 'n');
+    const std::pair<std::string, std::string> cases[] = {
+        {" lead", "\\\\x20lead"},
+        {"  a b", "\\\\x20\\x20a b"},
+        {" " + name41, "\\\\x20" + name41},
+        {" " + name50, "\\\\x20" + name50},
+    };
+    for (const auto& [name, written] : cases) {
+        SCOPED_TRACE(written);
+        temp_dir tree;
+        tree.write(name, "abc");
+        tree.write(name.substr(name.find_first_not_of(' ')), "not abc");
+        const auto made = run_crc24({name}, {tree.path(), stdout_target::capture, {}});
+        EXPECT_EQ(made.out, report({value_line(written, abc_value)}));
+        tree.write("r.crc", made.out);
+        const auto checked = run_crc24({"--check", "r.crc"}, {tree.path(), stdout_target::capture, {}});
+        EXPECT_EQ(checked.out, verdict_line(written, "OK"));
         EXPECT_EQ(checked.status, 0);
     }
 }

@@ -187,6 +187,31 @@ TEST_F(Check, ControlBytesInNamesAreEscaped)
     EXPECT_EQ(checked.status, 1);
 }
 
+// Windows names may start with a blank or hold a C1 control: both are escaped, and
+// the check reads them back to the same files.
+TEST_F(Check, LeadingBlanksAndC1ControlsInNamesAreEscaped)
+{
+    const std::pair<std::string, std::string> names[] = {{" lead.txt", "\\\\x20lead.txt"},
+                                                         {"csi\xC2\x9Bm.txt", "\\csi\\xc2\\x9bm.txt"}};
+    dir.write("lead.txt", "not abc");
+    std::string list, verdicts;
+    std::vector<std::string> lines;
+    for (const auto& [name, written] : names) {
+        std::ofstream(dir.path() / fs::path(std::u8string(name.begin(), name.end())), std::ios::binary)
+            << "abc";
+        list += name + "\r\n";
+        lines.push_back(value_line(written, abc_value));
+        verdicts += verdict_line(written, "OK");
+    }
+    dir.write("names.lst", list);
+    const auto made = run("crc24 @names.lst");
+    EXPECT_EQ(made.out, crlf(report(lines)));
+    dir.write("r.crc", made.out);
+    const auto checked = run("crc24 --check r.crc");
+    EXPECT_EQ(checked.out, crlf(verdicts));
+    EXPECT_EQ(checked.status, 0);
+}
+
 using CommandLine = cli_fixture;
 
 TEST_F(CommandLine, SplitByTheQuotingRules)
