@@ -193,6 +193,8 @@ TEST_F(ListFile, UnreadableListIsReported)
         {"@", "crc24: cannot read list file '': No such file or directory\n"},
         {"@v", "crc24: cannot read list file 'v': No such file or directory\n"},
         {"@sub", "crc24: cannot read list file 'sub': Is a directory\n"},
+        // No name reaches the terminal raw, in a message either.
+        {"@x\x1b[31my", "crc24: cannot read list file '\\x\\x1b[31my': No such file or directory\n"},
     };
     for (const auto& [arg, message] : cases) {
         SCOPED_TRACE(arg);

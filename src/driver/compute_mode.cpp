@@ -68,7 +68,7 @@ int check_list(const char* filelist_name, ordered_checks& checks, run_output& ou
     record_splitter splitter(record_splitter::kind::list);
     if (filelist.open(filelist_name) && read_records(filelist, splitter, names))
         return 0;
-    output.err(std::string("crc24: cannot read list file '") + filelist_name +
+    output.err("crc24: cannot read list file '" + escaped_name(filelist_name) +
                "': " + platform::describe(filelist.system_error()) + "\n");
     return 1;
 }
