@@ -1,4 +1,4 @@
-// CRC24_KERNEL through the real binary. ctest also runs this whole suite once for each
+// CRC24_KERNEL through the real binary. ctest also runs KernelSmoke once for each
 // kernel the build has, with CRC24_KERNEL set; a run whose kernel this CPU lacks skips.
 #include <cstdlib>
 #include <optional>
