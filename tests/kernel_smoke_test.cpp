@@ -1,42 +1,41 @@
-// The command end to end on the kernel that CRC24_KERNEL names: ctest runs this one test
-// once for each kernel the build has, the rest of the end-to-end suite once, since the
-// kernel tests already hold every kernel to the definition on any length, alignment and split.
+// The command end to end on each kernel of the kernel table, forced with CRC24_KERNEL:
+// the kernel tests already hold every kernel to the definition on any length, alignment
+// and split, so the rest of the end-to-end suite runs once, on the best kernel.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "cli_expected.h"
+#include "built_kernels.h"
 #include "crc24/kernels.h"
+#include "known_values.h"
+#include "reader/read_file.h"
 #include "reference.h"
 #include "run_binary.h"
 #include "temp_dir.h"
 
 namespace {
 
-struct known_file {
-    std::string name, bytes, value;
-};
+using crc24_kernels::kernel;
+
+class KernelSmoke : public ::testing::TestWithParam<kernel> {};
 
 // The known values of small files, and one large enough to be read on several threads.
-TEST(KernelSmoke, KnownValuesAndASplitFile)
+TEST_P(KernelSmoke, KnownValuesAndASplitFile)
 {
-    const known_file known[] = {
-        {"empty", "", "12381419"},          {"abc", "abc", abc_value},
-        {"digits", "123456789", "9968170"}, {"one 0x00", std::string(1, '\0'), "2582776"},
-        {"one 0xFF", "\xFF", "16372004"},   {"three 0xFF", "\xFF\xFF\xFF", "4263031"},
-        {"one 0x1A", "\x1A", "10703538"},   {"a CR LF", "a\r\n", "8920431"},
-        {"a LF", "a\n", "14962347"},
-    };
+    if (!GetParam().usable)
+        GTEST_SKIP() << GetParam().name << " needs " << GetParam().needs << ", which this machine lacks";
     temp_dir dir;
     std::vector<std::string> names, lines;
-    for (const auto& f : known) {
-        dir.write(f.name, f.bytes);
-        names.push_back(f.name);
-        lines.push_back(value_line(f.name, f.value));
+    for (const auto& f : known_values) {
+        dir.write(f.label, f.bytes);
+        names.push_back(f.label);
+        lines.push_back(value_line(f.label, std::to_string(f.value)));
     }
     // Split off after the first block once that much is left.
-    auto big = random_bytes(crc24_kernels::read_block + crc24_kernels::split_threshold + 12345, 5);
+    auto big = random_bytes(read_block + split_threshold + 12345, 5);
     dir.write("big", std::string(big.begin(), big.end()));
     big.push_back(0xFF);
     names.push_back("big");
@@ -44,11 +43,17 @@ TEST(KernelSmoke, KnownValuesAndASplitFile)
 
     run_options options;
     options.cwd = dir.path();
-    options.environment = {"CRC24_THREADS=4"};  // the default is one thread on two CPUs
+    // The default is one thread on two CPUs, which would not split the file.
+    options.environment = {"CRC24_THREADS=4", std::string("CRC24_KERNEL=") + GetParam().name};
     const run_result r = run_crc24(names, options);
     EXPECT_EQ(r.out, report(lines));
     EXPECT_EQ(r.err, progress);
     EXPECT_EQ(r.status, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Each, KernelSmoke, ::testing::ValuesIn(built_kernels()),
+                         [](const ::testing::TestParamInfo<kernel>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
