@@ -545,6 +545,22 @@ bool shown_to(std::string_view pattern, const char* name)
     return name[0] != '.' || pattern.starts_with('.');
 }
 
+// The listing of a directory, reached one part at a time when its name is too long
+// to open whole, as a file's is.
+DIR* open_listing(const std::string& directory)
+{
+    DIR* const listing = opendir(directory.c_str());
+    if (listing || errno != ENAMETOOLONG || directory.size() < PATH_MAX)
+        return listing;
+    const int fd = open_long_name(directory.c_str());
+    if (fd < 0)
+        return nullptr;
+    DIR* const walked_to = fdopendir(fd);
+    if (!walked_to)
+        close_directory(fd);
+    return walked_to;
+}
+
 }  // namespace
 
 int find_files(std::string_view entry, std::size_t prefix_length, found_file found, void* context)
@@ -553,9 +569,9 @@ int find_files(std::string_view entry, std::size_t prefix_length, found_file fou
     if (pattern.find('/') != std::string_view::npos)
         return 0;  // wildcards in a directory part match no directory
     const std::string directory = prefix_length ? std::string(entry.substr(0, prefix_length)) : ".";
-    DIR* const listing = opendir(directory.c_str());
-    if (!listing)
-        return 0;
+    DIR* const listing = open_listing(directory);
+    if (!listing)  // a directory that does not exist is no failure: it holds no match
+        return command_code(errno) == error_not_found ? 0 : errno;
     // Only a changed errno tells the end of a listing from a failure.
     errno = 0;
     while (const dirent* e = readdir(listing)) {
