@@ -496,6 +496,7 @@ TEST_F(Wildcards, PatternsAreReplacedInPlaceBySortedNames)
         {{"lit/a\\?"}, {"lit/a\\b"}},
         {{"lit/a:*"}, {"lit/a:1"}},
         {{"nodir/*.txt"}, {"nodir/*.txt"}},
+        {{"a.txt/*"}, {"a.txt/*"}},  // no directory either: nothing to report
         {{"*/s1.txt"}, {"*/s1.txt"}},
         {{"s?b/s1.txt"}, {"s?b/s1.txt"}},
         {{"\x01*.txt"}, {"\\\\x01*.txt"}},  // as the escaped form writes it

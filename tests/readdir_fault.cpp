@@ -1,6 +1,9 @@
-// Loaded into the command with LD_PRELOAD: readdir fails with EIO where it would return
-// a name not starting with '.' after READDIR_FAULT_AFTER such names, so that a listing
-// breaks off part-way as it can on a failing disk or network file system.
+// Loaded into the command with LD_PRELOAD, to make directories fail as they do on a failing
+// disk or network file system, or in a process out of descriptors:
+// - readdir fails with EIO where it would return a name not starting with '.' after
+//   READDIR_FAULT_AFTER such names, so that a listing breaks off part-way;
+// - with OPENDIR_FAULT set, opendir and fdopendir fail with EMFILE where they would have
+//   given a listing.
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
@@ -25,6 +28,18 @@ Entry* failing_part_way(const char* real_name, DIR* listing)
     return nullptr;
 }
 
+bool opening_fails()
+{
+    static const bool fails = std::getenv("OPENDIR_FAULT") != nullptr;
+    return fails;
+}
+
+DIR* out_of_descriptors()
+{
+    errno = EMFILE;
+    return nullptr;
+}
+
 }  // namespace
 
 extern "C" dirent* readdir(DIR* listing)
@@ -35,4 +50,21 @@ extern "C" dirent* readdir(DIR* listing)
 extern "C" dirent64* readdir64(DIR* listing)
 {
     return failing_part_way<dirent64>("readdir64", listing);
+}
+
+// A name that cannot be opened fails as it would have.
+extern "C" DIR* opendir(const char* name)
+{
+    static const auto real = reinterpret_cast<DIR* (*)(const char*)>(dlsym(RTLD_NEXT, "opendir"));
+    DIR* const listing = real(name);
+    if (!listing || !opening_fails())
+        return listing;
+    closedir(listing);
+    return out_of_descriptors();
+}
+
+extern "C" DIR* fdopendir(int fd)
+{
+    static const auto real = reinterpret_cast<DIR* (*)(int)>(dlsym(RTLD_NEXT, "fdopendir"));
+    return opening_fails() ? out_of_descriptors() : real(fd);
 }

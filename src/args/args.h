@@ -34,14 +34,15 @@ typed_command from_shell(int argc, const char* const* argv);
 
 struct expanded_arguments {
     std::vector<std::string> names;
-    bool every_directory_listed = true;  // false when a listing broke off, which was reported
+    bool every_directory_listed = true;  // false when a directory could not be read, as reported
 };
 
 // The names to check, from the arguments in order: an expandable argument that holds
 // '*' or '?' and is not itself the name of an existing entry is replaced in place by
 // the names of the files that it matches, in ascending byte order, or kept as typed
-// when nothing matches. A directory that cannot be listed to its end is reported on
-// standard error, and the names found before that are kept.
+// when nothing matches. A directory that cannot be opened or listed to its end (one
+// that does not exist aside) is reported on standard error, and the names found before
+// that are kept.
 expanded_arguments _wildcard(const std::vector<typed_argument>& arguments);
 
 // The strings that _wildcard collects, in groups: one group per argument, each group

@@ -153,8 +153,9 @@ using found_file = void (*)(void* context, const char* name);
 
 // Calls found for each regular, non-hidden file that the wildcard entry names, in the
 // directory's own order; its first prefix_length bytes are the directory. A search
-// that cannot be made (missing directory, bad name) finds nothing. Returns 0, or the
-// platform's error number when the listing broke off after the names found so far.
+// that cannot be made (missing directory, bad name) finds nothing and returns 0.
+// Otherwise returns 0, or the platform's error number when the directory could not be
+// opened or its listing broke off after the names found so far.
 int find_files(std::string_view entry, std::size_t prefix_length, found_file found, void* context);
 
 // True when name, as it stands, is an existing directory entry, a dangling link or a

@@ -530,8 +530,11 @@ int find_files(std::string_view entry, std::size_t prefix_length, found_file fou
     WIN32_FIND_DATAW data;
     const HANDLE search = FindFirstFileExW(long_path(widen(entry)).c_str(), FindExInfoBasic, &data,
                                            FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE)
-        return 0;
+    if (search == INVALID_HANDLE_VALUE) {
+        // No match, or a directory that does not exist, is no failure.
+        const int error = static_cast<int>(GetLastError());
+        return command_code(error) == error_not_found ? 0 : error;
+    }
     do {
         if (data.dwFileAttributes & skipped || !wildcard_match(pattern, folded(data.cFileName)))
             continue;
