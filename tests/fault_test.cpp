@@ -326,6 +326,16 @@ const fault_row fault_rows[] = {
          EXPECT_EQ(r.err, unreadable_directory_line("noread/", "Permission denied") + progress);
          EXPECT_EQ(r.status, 1);
      }},
+    {"a directory that cannot be opened, named with an escape",
+     [](const temp_dir& dir) {
+         fs::create_directory(dir.path() / "e\x1b[31m");
+         return directories_fail_to_open({"e\x1b[31m/*"});
+     },
+     [](const run_result& r) {
+         EXPECT_EQ(r.out, report({error_line("\\e\\x1b[31m/*", 23)}));
+         EXPECT_EQ(r.err, unreadable_directory_line("\\e\\x1b[31m/", "Too many open files") + progress);
+         EXPECT_EQ(r.status, 1);
+     }},
     {"directories that cannot be opened for want of descriptors",
      [](const temp_dir& dir) {
          fs::create_directory(dir.path() / "sub");

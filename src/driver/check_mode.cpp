@@ -3,6 +3,7 @@
 #include <deque>
 #include <string>
 
+#include "driver/expansion.h"
 #include "driver/file_checks.h"
 #include "driver/ordered_checks.h"
 #include "driver/records.h"
@@ -128,7 +129,7 @@ struct report_source {
 // all_listed becomes false when a directory could not be listed to its end, which
 // was reported.
 std::vector<report_source> report_sources(const std::vector<startup::typed_argument>& arguments,
-                                          bool& all_listed)
+                                          bool& all_listed, run_output& output)
 {
     std::vector<report_source> sources;
     for (const startup::typed_argument& argument : arguments) {
@@ -136,10 +137,8 @@ std::vector<report_source> report_sources(const std::vector<startup::typed_argum
             sources.push_back({argument.text, true});
             continue;
         }
-        const auto expanded = startup::_wildcard({argument});
-        all_listed = all_listed && expanded.every_directory_listed;
-        for (const std::string& name : expanded.names)
-            sources.push_back({name, false});
+        for (std::string& name : expand_names({argument}, all_listed, output))
+            sources.push_back({std::move(name), false});
     }
     return sources;
 }
@@ -176,7 +175,7 @@ int check_reports(const std::vector<startup::typed_argument>& reports, run_outpu
     if (!threads || !choose_kernel(output))
         return 1;
     bool every_report_read = true;
-    const std::vector<report_source> sources = report_sources(reports, every_report_read);
+    const std::vector<report_source> sources = report_sources(reports, every_report_read, output);
     verdict_lines lines(output);
     file_checks files;
     ordered_checks checks(*threads, files.steps(), output.meter(), lines);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/expansion.h"
 #include "driver/file_checks.h"
 #include "driver/ordered_checks.h"
 #include "driver/records.h"
@@ -82,7 +83,9 @@ int compute(const startup::typed_command& command, bool list_mode, run_output& o
         return 1;
     // Patterns are expanded before anything is written; the rest of a list-file
     // argument names the list file as it stands.
-    const auto expanded = list_mode ? startup::expanded_arguments{} : startup::_wildcard(command.arguments);
+    bool all_listed = true;
+    const auto names =
+        list_mode ? std::vector<std::string>{} : expand_names(command.arguments, all_listed, output);
     const char* program = command.program.c_str();
     output.err("please wait (larger files take longer)...\n");
     output.out(banner_line(program));
@@ -94,9 +97,9 @@ int compute(const startup::typed_command& command, bool list_mode, run_output& o
         if (list_mode) {
             rc = check_list(command.arguments.front().text.c_str() + 1, checks, output);
         } else {
-            for (const std::string& name : expanded.names)
+            for (const std::string& name : names)
                 checks.add(name);
-            rc = expanded.every_directory_listed ? 0 : 1;
+            rc = all_listed ? 0 : 1;
         }
     }
     output.out("\n");
