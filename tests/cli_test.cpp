@@ -185,6 +185,22 @@ TEST_F(ListFile, FurtherArgumentsAreIgnoredAndTheListMayNameItself)
     EXPECT_EQ(r.status, 0);
 }
 
+// A name longer than any path is skipped with a message, in bounded memory; the
+// names around it are checked.
+TEST_F(ListFile, NamesLongerThan1MiBAreSkipped)
+{
+    dir.write("abc.txt", "abc");
+    const std::string too_long((std::size_t{1} << 20) + 1, 'n');
+    for (const std::string& separator : {std::string("\n"), std::string(1, '\0')}) {
+        SCOPED_TRACE(separator == "\n" ? "lines" : "NULs");
+        dir.write("long.lst", "abc.txt" + separator + too_long + separator + "abc.txt" + separator);
+        const auto r = run({"@long.lst"});
+        EXPECT_EQ(r.out, report({value_line("abc.txt", abc_value), value_line("abc.txt", abc_value)}));
+        EXPECT_EQ(r.err, progress + "crc24: long.lst: line 2: a name longer than 1048576 bytes, skipped\n");
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
 TEST_F(ListFile, UnreadableListIsReported)
 {
     fs::create_directory(dir.path() / "sub");
@@ -332,6 +348,16 @@ TEST_F(Check, VerdictsSummariesAndStatuses)
          "",
          ok("a.txt"),
          "crc24: n.crc: line 2: not a result line\n" + summary("n.crc", 1, 0, 0, 0, 1),
+         1},
+        {"a line longer than 1 MiB is malformed, in bounded memory",
+         [](const temp_dir& d) {
+             d.write("l.crc", value_line(std::string(std::size_t{1} << 20, 'x'), abc_value) +
+                                  value_line("a.txt", abc_value));
+         },
+         {"--check", "l.crc"},
+         "",
+         ok("a.txt"),
+         "crc24: l.crc: line 2: longer than 1048576 bytes\n" + summary("l.crc", 1, 0, 0, 0, 1),
          1},
         {"report without a result line",
          [](const temp_dir& d) { d.write("b.crc", banner + "\n"); },

@@ -83,17 +83,20 @@ public:
         : report_name(report_name), checks(checks), lines(lines), output(output)
     {
     }
-    void take(std::vector<std::string>& text_lines) override
+    void take(std::vector<record>& text_lines) override
     {
-        for (const std::string& text : text_lines)
-            take(parse_report_line(text));
+        for (const record& text : text_lines) {
+            if (text.too_long)
+                malformed(text.line, "longer than " + std::to_string(longest_record) + " bytes");
+            else
+                take(parse_report_line(text.text), text.line);
+        }
     }
     void answer_all() override { checks.finish_all(); }
 
 private:
-    void take(report_line line)
+    void take(report_line line, std::size_t line_number)
     {
-        ++line_number;
         switch (line.what) {
         case report_line::kind::skipped:
             return;
@@ -105,18 +108,21 @@ private:
             checks.add(std::move(line.name));
             return;
         case report_line::kind::malformed:
-            ++lines.tally.malformed;
-            checks.finish_all();  // the verdicts before it come out before the message
-            output.err("crc24: " + escaped_name(report_name) + ": line " + std::to_string(line_number) +
-                       ": not a result line\n");
+            malformed(line_number, "not a result line");
         }
+    }
+    void malformed(std::size_t line_number, const std::string& why)
+    {
+        ++lines.tally.malformed;
+        checks.finish_all();  // the verdicts before it come out before the message
+        output.err("crc24: " + escaped_name(report_name) + ": line " + std::to_string(line_number) + ": " +
+                   why + "\n");
     }
 
     const std::string& report_name;
     ordered_checks& checks;
     verdict_lines& lines;
     run_output& output;
-    std::size_t line_number = 0;
 };
 
 // A report to read: a name, or standard input for a typed "-".

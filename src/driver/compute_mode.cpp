@@ -49,26 +49,41 @@ private:
 // Every name of a list, handed to the checks as it is read.
 class list_names final : public record_taker {
 public:
-    explicit list_names(ordered_checks& checks) : checks(checks) {}
-    void take(std::vector<std::string>& names) override
+    list_names(const char* list_name, ordered_checks& checks, run_output& output)
+        : list_name(list_name), checks(checks), output(output)
     {
-        for (std::string& name : names)
-            checks.add(std::move(name));
+    }
+    void take(std::vector<record>& names) override
+    {
+        for (record& name : names) {
+            if (!name.too_long) {
+                checks.add(std::move(name.text));
+                continue;
+            }
+            checks.finish_all();  // the lines before it come out before the message
+            output.err("crc24: " + escaped_name(list_name) + ": line " + std::to_string(name.line) +
+                       ": a name longer than " + std::to_string(longest_record) + " bytes, skipped\n");
+            all_taken = false;
+        }
     }
     void answer_all() override { checks.finish_all(); }
 
+    bool all_taken = true;
+
 private:
+    const char* const list_name;
     ordered_checks& checks;
+    run_output& output;
 };
 
 // Checks every name in the list file, in file order, as the names arrive.
 int check_list(const char* filelist_name, ordered_checks& checks, run_output& output)
 {
     platform::input_file filelist;
-    list_names names(checks);
+    list_names names(filelist_name, checks, output);
     record_splitter splitter(record_splitter::kind::list);
     if (filelist.open(filelist_name) && read_records(filelist, splitter, names))
-        return 0;
+        return names.all_taken ? 0 : 1;
     output.err("crc24: cannot read list file '" + escaped_name(filelist_name) +
                "': " + platform::describe(filelist.system_error()) + "\n");
     return 1;
