@@ -10,6 +10,7 @@
 
 #include "cli_expected.h"
 #include "reader/crc24.h"
+#include "reader/read_file.h"
 #include "run_binary.h"
 #include "temp_dir.h"
 
@@ -37,12 +38,24 @@ using Modes = cli_fixture;
 TEST_F(Modes, UsageAndVersionTexts)
 {
     const mode_case cases[] = {
-        {{}, "", usage, 1},       {{"--help"}, help, "", 0},      {{"--version"}, long_version, "", 0},
-        {{"-v"}, "", version, 1}, {{"-verbose"}, "", version, 1}, {{"-version", "abc.txt"}, "", version, 1},
+        {{}, "", usage + try_help, 1},
+        {{"--help"}, help, "", 0},
+        {{"--version"}, long_version, "", 0},
+        {{"-v"}, "", version, 1},
+        {{"-verbose"}, "", version, 1},
+        {{"-version", "abc.txt"}, "", version, 1},
+        // --help and --version win over every other option, and the version switch over the rest.
+        {{"-x", "--help"}, help, "", 0},
+        {{"-q", "--version", "abc.txt"}, long_version, "", 0},
+        {{"-v", "--help"}, help, "", 0},
+        {{"--version", "--help"}, long_version, "", 0},
+        {{"-c", "-v", "r.crc"}, "", version, 1},
+        {{"--bogus", "-vx"}, "", version, 1},
+        {{"--"}, "", usage + try_help, 1},
     };
     dir.write("abc.txt", "abc");
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args.empty() ? "no argument" : c.args.front());
+        SCOPED_TRACE(c.args.empty() ? "no argument" : c.args.front() + " " + c.args.back());
         const auto r = run(c.args);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
@@ -53,7 +66,7 @@ TEST_F(Modes, UsageAndVersionTexts)
 TEST_F(Modes, FirstArgumentsThatAreFileNames)
 {
     // Only '-' followed by 'v' is the switch; on POSIX '/' starts a path.
-    for (const std::string arg : {"/v", "xv", "sv.dat", "-V", "v", ""}) {
+    for (const std::string arg : {"/v", "xv", "sv.dat", "v", ""}) {
         SCOPED_TRACE("argument '" + arg + "'");
         const auto r = run({arg});
         EXPECT_EQ(r.out, report({error_line(arg, 23)}));
@@ -62,6 +75,60 @@ TEST_F(Modes, FirstArgumentsThatAreFileNames)
     }
     dir.write("sv.dat", "abc");
     EXPECT_EQ(run({"sv.dat"}).out, report({value_line("sv.dat", abc_value)}));
+}
+
+using Options = cli_fixture;
+
+TEST_F(Options, RefusedCommandLinesCheckNothing)
+{
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"-x"}, "unknown option '-x'"},
+        {{"-h"}, "unknown option '-h'"},
+        {{"-V", "abc.txt"}, "unknown option '-V'"},
+        {{"--bogus", "-c", "r.crc"}, "unknown option '--bogus'"},
+        {{"-r", "abc.txt"}, "unknown option '-r'"},
+        {{"--recursive", "abc.txt"}, "unknown option '--recursive'"},
+        {{"-cq", "r.crc"}, "unknown option '-cq'"},
+        {{"--check=r.crc"}, "unknown option '--check=r.crc'"},
+        {{"-\x1b[2J", "abc.txt"}, "unknown option '\\-\\x1b[2J'"},  // escaped, as names are
+        {{"-q", "abc.txt"}, "'-q' works only with --check"},
+        {{"--quiet", "abc.txt"}, "'--quiet' works only with --check"},
+        {{"--status", "--ignore-missing", "abc.txt"}, "'--status' works only with --check"},
+        {{"--ignore-missing", "@x.lst"}, "'--ignore-missing' works only with --check"},
+        {{"-c"}, "--check needs at least one report"},
+        {{"-q", "--check", "--"}, "--check needs at least one report"},
+        {{"@x.lst", "abc.txt"}, "'abc.txt' is not an @LIST argument; list mode takes no other"},
+        {{"@x.lst", "@x.lst", "-"}, "'-' is not an @LIST argument; list mode takes no other"},
+    };
+    dir.write("abc.txt", "abc");
+    dir.write("x.lst", "abc.txt\n");
+    for (const auto& [args, why] : cases) {
+        SCOPED_TRACE(args.front() + " " + args.back());
+        const auto r = run(args);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, refusal(why));
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
+TEST_F(Options, EndAtTheFirstOtherArgumentOrAtDoubleDash)
+{
+    using names = std::vector<std::string>;
+    const std::pair<names, names> cases[] = {
+        {{"--", "-x"}, {"-x"}},
+        {{"--", "--"}, {"--"}},
+        {{"--", "--help", "-v"}, {"--help", "-v"}},
+        {{"./-x"}, {"./-x"}},
+        {{"abc.txt", "-x", "--help", "-v", "-c", "--"}, {"abc.txt", "-x", "--help", "-v", "-c", "--"}},
+    };
+    dir.write_each({"abc.txt", "-x", "--", "--help", "-v", "-c"}, "abc");
+    for (const auto& [args, expected] : cases) {
+        SCOPED_TRACE(args.front() + " " + args.back());
+        const auto r = run(args);
+        EXPECT_EQ(checked_names(r.out), expected);
+        EXPECT_EQ(r.err, progress);
+        EXPECT_EQ(r.status, 0);
+    }
 }
 
 using Names = cli_fixture;
@@ -174,11 +241,11 @@ TEST_F(ListFile, LongLineIsOneName)
     EXPECT_EQ(run({"@names.lst"}).out, report({value_line(name, abc_value)}));
 }
 
-TEST_F(ListFile, FurtherArgumentsAreIgnoredAndTheListMayNameItself)
+TEST_F(ListFile, TheListMayNameItself)
 {
     dir.write("abc.txt", "abc");
     dir.write("self.lst", "abc.txt\nself.lst\n");
-    const auto r = run({"@self.lst", "missing", "-v"});
+    const auto r = run({"@self.lst"});
     const crc24 self((dir.path() / "self.lst").c_str());
     EXPECT_EQ(r.out, report({value_line("abc.txt", abc_value),
                              value_line("self.lst", std::to_string(self.value()))}));
@@ -199,6 +266,18 @@ TEST_F(ListFile, NamesLongerThan1MiBAreSkipped)
         EXPECT_EQ(r.err, progress + "crc24: long.lst: line 2: a name longer than 1048576 bytes, skipped\n");
         EXPECT_EQ(r.status, 1);
     }
+}
+
+TEST_F(ListFile, EachListInTurnPastOneThatCannotBeRead)
+{
+    dir.write("abc.txt", "abc");
+    dir.write("a.lst", "abc.txt\n");
+    dir.write("b.lst", "nope\nabc.txt\n");
+    const auto r = run({"@a.lst", "@missing.lst", "@b.lst"});
+    EXPECT_EQ(r.out, report({value_line("abc.txt", abc_value), error_line("nope", 23),
+                             value_line("abc.txt", abc_value)}));
+    EXPECT_EQ(r.err, progress + "crc24: cannot read list file 'missing.lst': No such file or directory\n");
+    EXPECT_EQ(r.status, 1);
 }
 
 TEST_F(ListFile, UnreadableListIsReported)
@@ -229,6 +308,85 @@ TEST_F(ListFile, EveryNameUnreadableGivesStatus1)
     EXPECT_EQ(r.status, 1);
 }
 
+using StandardInput = cli_fixture;
+
+TEST_F(StandardInput, ATypedDashOnlyAndAtDash)
+{
+    dir.write("abc.txt", "abc");
+    dir.write("-", "xyz");
+    dir.write("in", "abc\n");
+    dir.write("names.lst", "-\nabc.txt\n");
+    const std::string xyz = std::to_string(crc24((dir.path() / "-").c_str()).value());
+    const std::string abc_lf = std::to_string(crc24((dir.path() / "in").c_str()).value());
+    const std::string empty = "12381419";
+    struct stdin_case {
+        const char* label;
+        std::vector<std::string> args;
+        std::string input;
+        std::vector<std::string> lines;
+    };
+    const stdin_case cases[] = {
+        {"a typed dash", {"-"}, "in", {value_line("-", abc_lf)}},
+        {"each dash reads what is left",
+         {"abc.txt", "-", "-", "abc.txt"},
+         "in",
+         {value_line("abc.txt", abc_value), value_line("-", abc_lf), value_line("-", empty),
+          value_line("abc.txt", abc_value)}},
+        {"after --", {"--", "-"}, "in", {value_line("-", abc_lf)}},
+        {"a dash from a pattern is the file", {"?"}, "in", {value_line("-", xyz)}},
+        {"a dash from a list is the file",
+         {"@names.lst"},
+         "in",
+         {value_line("-", xyz), value_line("abc.txt", abc_value)}},
+        {"the list from standard input",
+         {"@-"},
+         "names.lst",
+         {value_line("-", xyz), value_line("abc.txt", abc_value)}},
+        {"a second list from standard input is empty",
+         {"@-", "@-", "@names.lst"},
+         "names.lst",
+         {value_line("-", xyz), value_line("abc.txt", abc_value), value_line("-", xyz),
+          value_line("abc.txt", abc_value)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto r =
+            run_crc24(c.args, {dir.path(), stdout_target::capture, {}, {}, 120, dir.path() / c.input});
+        EXPECT_EQ(r.out, report(c.lines));
+        EXPECT_EQ(r.err, progress);
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+// Standard input may be a file that something before has read part of: only what is
+// left is read, in as many reads as it takes.
+TEST_F(StandardInput, WhatIsLeftOfAFileReadInPart)
+{
+    const std::string big(read_block + 12345, 'x');
+    std::string report_text = "\n";  // the byte read before: the rest is whole lines
+    int entries = 0;
+    for (; report_text.size() < 3 * read_block; ++entries)
+        report_text += value_line("abc.txt", abc_value);
+    dir.write("abc.txt", "abc");
+    dir.write("big", big);
+    dir.write("rest", big.substr(1));
+    dir.write("r.crc", report_text);
+    // bash's exec -a keeps the program name; QEMU_ARGV0 hands it on under an emulator.
+    const auto after_one_byte = [this](const std::string& input, const std::vector<std::string>& args) {
+        const std::vector<std::string> wrapper = {
+            "/bin/bash", "-c",
+            "dd bs=1 count=1 of=/dev/null 2>/dev/null; QEMU_ARGV0=crc24 exec -a crc24 \"$0\" \"$@\""};
+        return run_crc24(args, {dir.path(), stdout_target::capture, wrapper, {}, 120, dir.path() / input});
+    };
+    auto r = after_one_byte("big", {"-"});
+    EXPECT_EQ(r.out, report({value_line("-", std::to_string(crc24((dir.path() / "rest").c_str()).value()))}));
+    EXPECT_EQ(r.status, 0);
+    r = after_one_byte("r.crc", {"-c", "-q", "-"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, summary("-", entries, 0, 0, 0, 0));
+    EXPECT_EQ(r.status, 0);
+}
+
 // A small tree and the report of it, made by the command itself.
 struct Check : cli_fixture {
     const std::string long_name = std::string(45, 'L') + ".txt";
@@ -236,6 +394,8 @@ struct Check : cli_fixture {
 
     void SetUp() override
     {
+        for (const auto& name : names)
+            fs::remove_all(dir.path() / name);  // a case may have left a directory there
         fs::create_directory(dir.path() / "sub");
         dir.write("a.txt", "abc");
         dir.write("sub/b.bin", std::string(3000, 'b'));
@@ -282,13 +442,13 @@ TEST_F(Check, VerdictsSummariesAndStatuses)
          summary("r.crc", 2, 0, 1, 0, 0),
          1},
         {"report on standard input", {}, {"--check", "-"}, "r.crc", all_ok(), summary("-", 3, 0, 0, 0, 0), 0},
-        {"standard input twice",
+        {"standard input twice: the second time it holds no result line",
          {},
          {"--check", "-", "-"},
          "r.crc",
          all_ok(),
          summary("-", 3, 0, 0, 0, 0) + "crc24: -: no result line\n",
-         0},
+         1},
         {"two reports, one missing",
          {},
          {"--check", "missing.crc", "r.crc"},
@@ -366,12 +526,81 @@ TEST_F(Check, VerdictsSummariesAndStatuses)
          "",
          "crc24: b.crc: no result line\n",
          1},
-        {"no report",
+        {"a report without a result line beside a good one",
+         [](const temp_dir& d) { d.write("b.crc", banner + "\n"); },
+         {"--check", "r.crc", "b.crc"},
+         "",
+         all_ok(),
+         summary("r.crc", 3, 0, 0, 0, 0) + "crc24: b.crc: no result line\n",
+         1},
+        {"-c", {}, {"-c", "r.crc"}, "", all_ok(), summary("r.crc", 3, 0, 0, 0, 0), 0},
+        {"a report named after --",
+         [](const temp_dir& d) { fs::copy_file(d.path() / "r.crc", d.path() / "-r.crc"); },
+         {"-c", "--", "-r.crc"},
+         "",
+         all_ok(),
+         summary("-r.crc", 3, 0, 0, 0, 0),
+         0},
+        {"quiet: no OK lines",
+         [](const temp_dir& d) {
+             d.write("a.txt", "abd");
+             fs::remove(d.path() / "sub/b.bin");
+         },
+         {"-q", "-c", "r.crc"},
+         "",
+         verdict_line("a.txt", "FAILED") + verdict_line("sub/b.bin", "error 23"),
+         summary("r.crc", 1, 1, 1, 0, 0),
+         1},
+        {"quiet, all OK", {}, {"--check", "--quiet", "r.crc"}, "", "", summary("r.crc", 3, 0, 0, 0, 0), 0},
+        {"status: only the status tells",
+         [](const temp_dir& d) { d.write("a.txt", "abd"); },
+         {"-c", "--status", "r.crc"},
+         "",
+         "",
+         "",
+         1},
+        {"status, all OK", {}, {"-c", "--status", "r.crc"}, "", "", "", 0},
+        {"status: malformed lines are not told",
+         [](const temp_dir& d) { d.write("m.crc", value_line("a.txt", abc_value) + "\nstray\n"); },
+         {"-c", "--status", "m.crc"},
+         "",
+         "",
+         "",
+         1},
+        {"status: a report that cannot be read is told",
          {},
-         {"--check"},
+         {"-c", "--status", "missing.crc", "r.crc"},
          "",
          "",
-         "crc24: --check needs at least one report\nTry 'crc24 --help' for more information.\n",
+         "crc24: cannot read report 'missing.crc': No such file or directory\n",
+         1},
+        {"ignore-missing: a missing file gets no line and counts as not checked",
+         [](const temp_dir& d) { fs::remove(d.path() / "a.txt"); },
+         {"-c", "--ignore-missing", "r.crc"},
+         "",
+         tail,
+         summary("r.crc", 2, 0, 0, 1, 0),
+         0},
+        {"ignore-missing: any other error stays",
+         [](const temp_dir& d) {
+             fs::remove(d.path() / "a.txt");
+             fs::create_directory(d.path() / "a.txt");
+         },
+         {"-c", "--ignore-missing", "r.crc"},
+         "",
+         verdict_line("a.txt", "error 24") + tail,
+         summary("r.crc", 2, 0, 1, 0, 0),
+         1},
+        {"ignore-missing: nothing left to check",
+         [](const temp_dir& d) {
+             fs::remove_all(d.path() / "sub");
+             fs::remove(d.path() / "a.txt");
+             fs::remove(d.path() / (std::string(45, 'L') + ".txt"));
+         },
+         {"-c", "--ignore-missing", "r.crc"},
+         "",
+         "",
+         summary("r.crc", 0, 0, 0, 3, 0) + "crc24: no entry was checked\n",
          1},
         {"a later --check is a file name",
          {},
@@ -610,7 +839,8 @@ TEST_F(MemoryLimit, LaterFailuresEndTheSameWay)
         GTEST_SKIP() << reason;
     dir.write("huge.lst", std::string(8 * 1024 * 1024, 'n'));
     const auto r = run_short_of_memory(dir, {"@huge.lst"});
-    EXPECT_EQ(r.out, "24 bit crc values calculated by " CRC24_BINARY " $Revision: 1.4 $\n");
+    // The banner goes out with the empty line after it.
+    EXPECT_EQ(r.out, "24 bit crc values calculated by " CRC24_BINARY " $Revision: 1.4 $\n\n");
     EXPECT_EQ(r.err, progress + "crc24: out of memory\n");
     EXPECT_EQ(r.status, 8);
 }

@@ -53,14 +53,19 @@ TEST_F(Modes, UsageAndVersionTexts)
         int status;
     };
     const mode_case cases[] = {
-        {"crc24", "", usage, 1},
+        {"crc24", "", usage + try_help, 1},
         {"crc24 --help", help, "", 0},
         {"crc24 --version", long_version, "", 0},
         {"crc24 -v", "", version, 1},
         {"crc24 /v", "", version, 1},
         {"crc24 /verbose abc.txt", "", version, 1},
         {"crc24 \"/v\"", "", version, 1},
-        {"crc24 \t  ", "", usage, 1},
+        {"crc24 /version", "", version, 1},
+        {"crc24 -c /vERSION r.crc", "", version, 1},  // then letters of either case
+        {"crc24 \t  ", "", usage + try_help, 1},
+        {"crc24 -x a.txt", "", refusal("unknown option '-x'"), 1},
+        {"crc24 @x.lst abc.txt", "", refusal("'abc.txt' is not an @LIST argument; list mode takes no other"),
+         1},
     };
     dir.write("abc.txt", "abc");
     for (const auto& c : cases) {
@@ -69,6 +74,18 @@ TEST_F(Modes, UsageAndVersionTexts)
         EXPECT_EQ(r.out, crlf(c.out));
         EXPECT_EQ(r.err, crlf(c.err));
         EXPECT_EQ(r.status, c.status);
+    }
+}
+
+// /v takes only letters after it: /videos/a.mp4 is a path from the root of the drive.
+TEST_F(Modes, SlashVWithMoreThanLettersIsAName)
+{
+    for (const std::string arg : {"/videos/a.mp4", "/v1", "/v.txt", "/V"}) {
+        SCOPED_TRACE(arg);
+        const auto r = run("crc24 " + arg);
+        EXPECT_EQ(checked_names(without_cr(r.out)), std::vector<std::string>{arg});
+        EXPECT_EQ(r.err, crlf(progress));
+        EXPECT_EQ(r.status, 1);
     }
 }
 
@@ -145,6 +162,29 @@ TEST_F(Names, NonAsciiNamesShowTheirUtf8Bytes)
         const auto r = run(command_line);
         EXPECT_EQ(r.out, crlf(report(std::vector(times, value_line(name, abc_value)))));
         EXPECT_EQ(r.status, 0);
+    }
+}
+
+using StandardInput = cli_fixture;
+
+TEST_F(StandardInput, ATypedDashAndAtDash)
+{
+    dir.write("abc.txt", "abc");
+    dir.write("in", "abc");
+    dir.write("names.lst", "abc.txt\r\n-\r\n");
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"crc24 - -", {value_line("-", abc_value), value_line("-", "12381419")}},
+        {"crc24 \"-\" abc.txt", {value_line("-", abc_value), value_line("abc.txt", abc_value)}},
+        {"crc24 @-", {value_line("abc.txt", abc_value), error_line("-", 23)}},  // a listed - is a file
+    };
+    for (const auto& [command_line, lines] : cases) {
+        SCOPED_TRACE(command_line);
+        const bool list_on_input = command_line.ends_with("@-");
+        const auto r = run_command_line(command_line, dir.path(), true,
+                                        dir.path() / (list_on_input ? "names.lst" : "in"));
+        EXPECT_EQ(r.out, crlf(report(lines)));
+        EXPECT_EQ(r.err, crlf(progress));
+        EXPECT_EQ(r.status, list_on_input ? 1 : 0);
     }
 }
 

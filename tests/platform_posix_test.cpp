@@ -206,6 +206,7 @@ TEST(Platform, UsableCpusFollowTheAffinityMask)
 
 #include <csignal>
 #include <string_view>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -214,19 +215,25 @@ namespace {
 struct interrupt_case {
     const char* label;
     int signal;
-    bool ignored_before;   // as under nohup, or in a background job
-    bool erasable;         // the text last written stands to be taken back
-    bool guard_gone;       // the signal comes after the guard's end
-    const char* expected;  // on standard error
+    bool ignored_before;                                      // as under nohup, or in a background job
+    std::vector<std::pair<const char*, const char*>> writes;  // each text and its eraser
+    bool guard_gone;                                          // the signal comes after the guard's end
+    const char* expected;                                     // on standard error
 };
 
 const interrupt_case interrupt_cases[] = {
-    {"Ctrl-C on a standing text", SIGINT, false, true, false, "[drawn][erased]"},
-    {"termination request", SIGTERM, false, true, false, "[drawn][erased]"},
-    {"hang-up", SIGHUP, false, true, false, "[drawn][erased]"},
-    {"nothing standing", SIGINT, false, false, false, "[drawn]"},
-    {"an ignored hang-up stays ignored", SIGHUP, true, true, false, "[drawn]"},
-    {"after the guard's end", SIGTERM, false, true, true, "[drawn]"},
+    {"Ctrl-C on a standing text", SIGINT, false, {{"[drawn]", "[erased]"}}, false, "[drawn][erased]"},
+    {"termination request", SIGTERM, false, {{"[drawn]", "[erased]"}}, false, "[drawn][erased]"},
+    {"hang-up", SIGHUP, false, {{"[drawn]", "[erased]"}}, false, "[drawn][erased]"},
+    {"the eraser of the last write",
+     SIGINT,
+     false,
+     {{"[drawn]", "[e1]"}, {"[longer]", "[e2]"}},
+     false,
+     "[drawn][longer][e2]"},
+    {"nothing standing", SIGINT, false, {{"[drawn]", "[erased]"}, {"[gone]", ""}}, false, "[drawn][gone]"},
+    {"an ignored hang-up stays ignored", SIGHUP, true, {{"[drawn]", "[erased]"}}, false, "[drawn]"},
+    {"after the guard's end", SIGTERM, false, {{"[drawn]", "[erased]"}}, true, "[drawn]"},
 };
 
 TEST(Platform, InterruptTakesBackTheStandingTextAndEndsAsTheSignalWould)
@@ -242,8 +249,9 @@ TEST(Platform, InterruptTakesBackTheStandingTextAndEndsAsTheSignalWould)
             if (c.ignored_before)
                 std::signal(c.signal, SIG_IGN);
             {
-                platform::erase_on_interrupt guard("[erased]");
-                guard.write("[drawn]", c.erasable);
+                platform::erase_on_interrupt guard;
+                for (const auto& [text, eraser] : c.writes)
+                    guard.write(text, eraser);
                 if (!c.guard_gone)
                     raise(c.signal);
             }

@@ -234,6 +234,9 @@ bool input_file::open_standard_input()
         return false;
     }
     take(fd);
+    // What was read before counts as read, so that the rest does not look cut short.
+    if (const off_t at = ::lseek(fd, 0, SEEK_CUR); at > 0)
+        bytes_read = static_cast<std::uint64_t>(at);
     return true;
 }
 
@@ -407,16 +410,11 @@ int write(console stream, std::string_view text)
     return 0;
 }
 
-std::optional<error_terminal> error_terminal_in_use()
+bool error_terminal_in_use()
 {
-    // A dumb terminal (an editor's shell buffer, say) shows backspaces as bytes.
+    // A dumb terminal (an editor's shell buffer, say) shows carriage returns as bytes.
     const char* const term = std::getenv("TERM");
-    if (isatty(STDERR_FILENO) != 1 || !term || std::strcmp(term, "dumb") == 0)
-        return std::nullopt;
-    struct stat out, err;
-    const bool same = isatty(STDOUT_FILENO) == 1 && fstat(STDOUT_FILENO, &out) == 0 &&
-                      fstat(STDERR_FILENO, &err) == 0 && out.st_rdev == err.st_rdev;
-    return error_terminal{same};
+    return isatty(STDERR_FILENO) == 1 && term != nullptr && std::strcmp(term, "dumb") != 0;
 }
 
 std::size_t error_terminal_width()
@@ -429,11 +427,10 @@ namespace {
 
 constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// All that the handler needs, changed only while those signals are held off, so
-// that it never sees a half-written text.
+// All that the handler needs, changed only while those signals are held off on the one
+// thread that takes them, so that it never sees a half-written eraser.
 struct {
-    std::string_view eraser;
-    bool erasable = false;
+    const std::string* eraser = nullptr;  // the live object's own
     bool installed[std::size(interrupt_signals)] = {};
     struct sigaction previous[std::size(interrupt_signals)] = {};
 } interrupt;
@@ -450,8 +447,8 @@ sigset_t interrupt_set()
 // Only async-signal-safe calls: write() is one loop over write(2).
 extern "C" void erase_and_end(int signal)
 {
-    if (interrupt.erasable)
-        write(console::err, interrupt.eraser);
+    if (interrupt.eraser)
+        write(console::err, *interrupt.eraser);
     // SA_RESETHAND has put the default action back; the signal is held off until
     // it is let through here, and then it ends the process with its usual status.
     raise(signal);
@@ -463,10 +460,9 @@ extern "C" void erase_and_end(int signal)
 
 }  // namespace
 
-erase_on_interrupt::erase_on_interrupt(std::string_view eraser)
+erase_on_interrupt::erase_on_interrupt()
 {
-    interrupt.eraser = eraser;
-    interrupt.erasable = false;
+    interrupt.eraser = &standing_eraser;
     struct sigaction action = {};
     action.sa_handler = erase_and_end;
     action.sa_mask = interrupt_set();  // one handler at a time: the eraser goes once
@@ -485,15 +481,16 @@ erase_on_interrupt::~erase_on_interrupt()
     for (std::size_t i = 0; i < std::size(interrupt_signals); ++i)
         if (interrupt.installed[i])
             sigaction(interrupt_signals[i], &interrupt.previous[i], nullptr);
+    interrupt.eraser = nullptr;
 }
 
-int erase_on_interrupt::write(std::string_view text, bool erasable)
+int erase_on_interrupt::write(std::string_view text, std::string_view eraser)
 {
     const sigset_t held = interrupt_set();
     sigset_t before;
     pthread_sigmask(SIG_BLOCK, &held, &before);
     const int error = platform::write(console::err, text);
-    interrupt.erasable = erasable && error == 0;
+    standing_eraser.assign(error == 0 ? eraser : std::string_view());
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return error;
 }
