@@ -27,6 +27,10 @@ public:
     {
         const crcword stored = expected.front();
         expected.pop_front();
+        if (result.changed) {
+            flush();  // the lines before it, then the message, then its own line
+            output.err(changed_while_read(name));
+        }
         std::string verdict;
         if (!result.valid) {
             ++tally.unreadable;

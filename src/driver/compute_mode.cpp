@@ -28,6 +28,10 @@ public:
     explicit result_lines(run_output& output) : output(output) {}
     void take(const std::string& name, const file_result& result) override
     {
+        if (result.changed) {
+            flush();  // the lines before it, then the message, then its own line
+            output.err(changed_while_read(name));
+        }
         pending += result_line(name, result);
         if (!result.valid)
             rc = 1;

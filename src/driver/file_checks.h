@@ -3,15 +3,8 @@
 
 #include "driver/ordered_checks.h"
 
-// The file's result, read on the calling thread.
-file_result check_now(const std::string& name, read_progress* progress);
-
-// Only a regular file on a file system where reading has no side effects is read
-// before its turn, and of a spinning disk only what is in memory; no value otherwise.
-std::optional<file_result> check_ahead(const std::string& name, read_progress& progress,
-                                       helper_threads& helpers);
-
-inline check_steps file_checks()
-{
-    return {check_now, check_ahead};
-}
+// The steps of one run. At its turn a file is read on the calling thread, as one thread
+// reads it. Ahead of its turn, only a regular file on a file system where reading has
+// no side effects is read, and of a spinning disk only what is in memory; a file that
+// fails there for any reason is read again at its turn.
+check_steps file_checks();
