@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -216,6 +217,24 @@ scenario with_descriptor_limit(int descriptors, int threads, std::vector<std::st
     return s;
 }
 
+// Names on two file systems in turn, so that the workers keep asking about disks, while
+// the reader of standard output goes away. The write error must end the command at once,
+// with nothing destroyed under the workers: the thread sanitizer tells.
+scenario write_error_while_reading_ahead(const temp_dir& dir)
+{
+    if (std::system("/usr/bin/env --ignore-signal=PIPE true") != 0)
+        return scenario::skipped("env cannot ignore SIGPIPE");
+    const std::string abc = abc_file(dir, "abc.txt");
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i)
+        names.insert(names.end(), {abc, "/proc/self/stat"});
+    // The library gives /proc a disk of its own to ask about.
+    scenario s = with_io_fault(std::move(names), {"IO_FAULT_ROTATIONAL=0", "CRC24_THREADS=16"});
+    s.out = stdout_target::broken_pipe;
+    s.wrapper = {"/usr/bin/env", "--ignore-signal=PIPE"};
+    return s;
+}
+
 // One variable of an environment longer than the 256 KiB that one read takes.
 std::string environ_entry(char name)
 {
@@ -386,6 +405,8 @@ const fault_row fault_rows[] = {
     {"standard output closed",
      [](const temp_dir& dir) { return scenario({abc_file(dir, "abc.txt")}, stdout_target::closed); },
      write_error("Bad file descriptor")},
+    {"write error while workers look up the disks of names", write_error_while_reading_ahead,
+     write_error("Broken pipe")},
     {"usage text to a full standard output",
      [](const temp_dir&) { return scenario({"--help"}, stdout_target::dev_full); },
      [](const run_result& r) {
