@@ -7,11 +7,12 @@
 //   IO_FAULT_EMFILE_OPEN=K   its Kth open fails with EMFILE ...
 //   IO_FAULT_EMFILE_DUP=K    ... or its Kth dup (dup, F_DUPFD, F_DUPFD_CLOEXEC) ...
 //   IO_FAULT_EMFILE_COUNT=C  ... and so do the C - 1 after it (1 unless set)
-//   IO_FAULT_CHANGE=R:A,...  before the Rth read of an opening (its dups read with it), the
+//   IO_FAULT_CHANGE=R:A ...  before the Rth read of an opening (its dups read with it), the
 //                            file changes: A is cut (to half its size), rewrite (the same
 //                            size, other bytes), grow (by 2 MiB) or empty. Each change moves
 //                            the modification time on by a second, so that no change hides
-//                            in the coarse tick of the kernel's clock.
+//                            in the coarse tick of the kernel's clock. The items are apart by
+//                            spaces, since qemu-user's -E splits its value at commas.
 //   IO_FAULT_CHANGE_OPENS=M  the changes come in M openings only: the first M that reach
 //                            one, so that an opening given up before it does not count
 //   IO_FAULT_ROTATIONAL=0|1  every /sys/dev/block/.../queue/rotational reads so, and stat
@@ -68,7 +69,7 @@ struct settings {
     {
         std::vector<change> parsed;
         for (std::string_view rest = text ? text : ""; !rest.empty();) {
-            const std::string_view item = rest.substr(0, rest.find(','));
+            const std::string_view item = rest.substr(0, rest.find(' '));
             rest.remove_prefix(std::min(rest.size(), item.size() + 1));
             const auto colon = item.find(':');
             parsed.push_back({std::strtol(std::string(item.substr(0, colon)).c_str(), nullptr, 10),

@@ -82,7 +82,7 @@ const io_fault_row io_fault_rows[] = {
     {"grown, then emptied past its first size, once",
      [](std::uint64_t size) {
          const std::string empty_at = std::to_string(reads_to_the_end(size) + 2);
-         return std::vector<std::string>{"IO_FAULT_CHANGE=2:grow," + empty_at + ":empty",
+         return std::vector<std::string>{"IO_FAULT_CHANGE=2:grow " + empty_at + ":empty",
                                          "IO_FAULT_CHANGE_OPENS=1"};
      },
      [](const std::string& original) { return outcome{original + grown_by}; }},
