@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "crc24/checksum.h"
+#include "reader/read_file.h"
 #include "cli_expected.h"
 #include "reference.h"
 #include "run_binary.h"
@@ -76,22 +78,6 @@ std::function<void(const run_result&)> write_error(const std::string& reason)
         EXPECT_EQ(r.err, progress + "crc24: write error: " + reason + "\n");
         EXPECT_EQ(r.status, 1);
     };
-}
-
-bool is_value_report(const std::string& out, const std::string& name)
-{
-    const std::string head = banner + value_line(name, "");
-    if (out.size() < head.size() + 2 || out.compare(0, head.size(), head) != 0 || out.back() != '\n')
-        return false;
-    const std::string digits = out.substr(head.size(), out.size() - head.size() - 1);
-    return digits.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// Either a value for what was read or error 60, and never a crash.
-void value_or_read_error(const run_result& r, const std::string& name)
-{
-    EXPECT_LT(r.status, 2) << "ended by a signal or an unexpected status";
-    EXPECT_TRUE(r.out == report({error_line(name, 60)}) || is_value_report(r.out, name)) << r.out;
 }
 
 // Error 60, or the value of one of the given whole versions of the file: never that of a part.
@@ -243,6 +229,56 @@ scenario listing_fails_after(int names, std::vector<std::string> args)
     return s;
 }
 
+// The command with the io_fault library preloaded, set as settings say.
+scenario with_io_fault(std::vector<std::string> args, std::vector<std::string> settings)
+{
+    scenario s(std::move(args));
+    s.environment = {"LD_PRELOAD=" CRC24_IO_FAULT, "ASAN_OPTIONS=verify_asan_link_order=0"};
+    s.environment.insert(s.environment.end(), settings.begin(), settings.end());
+    return s;
+}
+
+// The command on threads threads, allowed descriptors open descriptors in all.
+scenario with_descriptor_limit(int descriptors, int threads, std::vector<std::string> args)
+{
+    if (access("/usr/bin/prlimit", X_OK) != 0)
+        return scenario::skipped("prlimit is missing");
+#ifdef CRC24_UNDEFINED_SANITIZER
+    return scenario::skipped("the undefined-behaviour sanitizer needs descriptors of its own");
+#endif
+    scenario s(std::move(args));
+    s.wrapper = {"/usr/bin/prlimit", "--nofile=" + std::to_string(descriptors)};
+    s.environment = {"CRC24_THREADS=" + std::to_string(threads)};
+    return s;
+}
+
+// Names on two file systems in turn, so that the workers keep asking about disks, while
+// the reader of standard output goes away. The write error must end the command at once,
+// with nothing destroyed under the workers: the thread sanitizer tells.
+scenario write_error_while_reading_ahead(const temp_dir& dir)
+{
+    if (std::system("/usr/bin/env --ignore-signal=PIPE true") != 0)
+        return scenario::skipped("env cannot ignore SIGPIPE");
+    const std::string abc = abc_file(dir, "abc.txt");
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i)
+        names.insert(names.end(), {abc, "/proc/self/stat"});
+    // The library gives /proc a disk of its own to ask about.
+    scenario s = with_io_fault(std::move(names), {"IO_FAULT_ROTATIONAL=0", "CRC24_THREADS=16"});
+    s.out = stdout_target::broken_pipe;
+    s.wrapper = {"/usr/bin/env", "--ignore-signal=PIPE"};
+    return s;
+}
+
+// One variable of an environment longer than the 256 KiB that one read takes.
+std::string environ_entry(char name)
+{
+    return std::string("V") + name + "=" + std::string(100000, name);
+}
+
+// Split across threads, and long enough that every helper starts before its chunks are gone.
+const std::uint64_t large_size = read_block + 8 * split_threshold + 12345;
+
 const std::vector<std::string> listed_files = {"sub/a.txt", "sub/b.txt", "sub/c.txt", "sub/d.txt"};
 
 // The command with every directory failing to open as in a process out of descriptors.
@@ -264,8 +300,15 @@ const fault_row fault_rows[] = {
      one_line_and_status(error_line("nope", 23), 1)},
     {"empty name", [](const temp_dir&) { return scenario({""}); },
      one_line_and_status(error_line("", 23), 1)},
-    {"read error part-way", [](const temp_dir&) { return scenario({"/proc/self/mem"}); },
+    {"read error at the first read of a /proc file",
+     [](const temp_dir&) { return scenario({"/proc/self/mem"}); },
      one_line_and_status(error_line("/proc/self/mem", 60), 1)},
+    {"read error part-way",
+     [](const temp_dir& dir) {
+         dir.write("failing", std::string(3 * read_block, 'f'));
+         return with_io_fault({"failing"}, {"IO_FAULT_FILE=failing", "IO_FAULT_EIO_AT=300000"});
+     },
+     one_line_and_status(error_line("failing", 60), 1)},
     {"directory",
      [](const temp_dir& dir) {
          fs::create_directory(dir.path() / "sub");
@@ -392,20 +435,46 @@ const fault_row fault_rows[] = {
      }},
     {"file growing while it is read",
      [](const temp_dir& dir) {
-         const auto file = dir.write("growing", std::string(1 << 20, 'g'));
-         return scenario({"growing"}, stdout_target::capture, [file] {
-             std::ofstream out(file, std::ios::binary | std::ios::app);
-             const std::string chunk(64 * 1024, 'g');
-             const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-             while (std::chrono::steady_clock::now() < end)
-                 out << chunk << std::flush;
-         });
+         dir.write("growing", std::string(1 << 20, 'g'));
+         return with_io_fault({"growing"}, {"IO_FAULT_FILE=growing", "IO_FAULT_CHANGE=2:grow"});
      },
      [](const run_result& r) {
-         EXPECT_FALSE(r.timed_out);
-         EXPECT_EQ(r.status, 0);
-         value_or_read_error(r, "growing");
+         EXPECT_EQ(r.out, report({error_line("growing", 60)}));
+         EXPECT_EQ(r.err, progress + "crc24: growing: changed while it was read\n");
+         EXPECT_EQ(r.status, 1);
      }},
+    {"/proc file longer than one read",
+     [](const temp_dir&) {
+         scenario s({"/proc/self/environ"});
+         s.wrapper = {"/usr/bin/env", "-i"};
+         for (const char name : {'0', '1', '2', '3'})
+             s.wrapper.push_back(environ_entry(name));
+         return s;
+     },
+     [](const run_result& r) {
+         std::string environment;
+         for (const char name : {'0', '1', '2', '3'})
+             environment += environ_entry(name) + '\0';
+         const std::vector<byte> bytes(environment.begin(), environment.end());
+         EXPECT_EQ(result_tails(r.out),
+                   std::vector<std::string>{std::to_string(reference(reference(init, bytes), {0xFF}))});
+         EXPECT_EQ(r.status, 0);
+     }},
+    {"3,000 small files on 16 threads with 8 descriptors",
+     [](const temp_dir& dir) {
+         std::vector<std::string> names;
+         for (int i = 0; i < 3000; ++i)
+             names.push_back(abc_file(dir, "abc" + std::to_string(i)));
+         return with_descriptor_limit(8, 16, std::move(names));
+     },
+     tails_and_status(3000, abc_value, 0)},
+    {"file split across 8 threads with 6 descriptors",
+     [](const temp_dir& dir) {
+         dir.write("large", "");
+         fs::resize_file(dir.path() / "large", large_size);
+         return with_descriptor_limit(6, 8, {"large"});
+     },
+     tails_and_status(1, std::to_string(zeros_value(large_size)), 0)},
     {"slow read, standard error not a terminal",
      [](const temp_dir& dir) {
          // Longer than the quiet time of the progress indicator, which must stay away.
@@ -431,6 +500,8 @@ const fault_row fault_rows[] = {
     {"standard output closed",
      [](const temp_dir& dir) { return scenario({abc_file(dir, "abc.txt")}, stdout_target::closed); },
      write_error("Bad file descriptor")},
+    {"write error while workers look up the disks of names", write_error_while_reading_ahead,
+     write_error("Broken pipe")},
     {"usage text to a full standard output",
      [](const temp_dir&) { return scenario({"--help"}, stdout_target::dev_full); },
      [](const run_result& r) {

@@ -24,19 +24,6 @@ TEST(Platform, ErrorNumbersSortIntoTheCommandCodes)
 
 namespace {
 
-TEST(Platform, FileCutShortWhileReadIsAFailure)
-{
-    temp_dir dir;
-    const auto file = dir.write("shrinking", std::string(8192, 's'));
-    platform::input_file input;
-    ASSERT_TRUE(input.open(file.c_str()));
-    char buffer[4096];
-    ASSERT_EQ(input.read(buffer, sizeof buffer), 4096);
-    std::filesystem::resize_file(file, 4096);
-    EXPECT_EQ(input.read(buffer, sizeof buffer), -1);
-    EXPECT_EQ(platform::command_code(input.system_error()), 60);
-}
-
 TEST(Platform, GrowingFileIsReadToItsEnd)
 {
     temp_dir dir;
@@ -105,6 +92,7 @@ TEST(Platform, RegularSizeOnlyForFilesWhoseSizeIsTheirContent)
         platform::input_file input;
         ASSERT_TRUE(input.open(c.name.c_str())) << c.name;
         EXPECT_EQ(input.regular_size(), c.size) << c.name;
+        EXPECT_EQ(input.version().has_value(), c.size.value_or(0) > 0) << c.name;  // 0: not known
     }
 }
 

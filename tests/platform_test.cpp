@@ -2,7 +2,10 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,6 +92,45 @@ TEST(Platform, SameFileStaysTheOneOpenedWhateverHappensToItsName)
     EXPECT_EQ(second.read_at(buffer.data(), buffer.size(), 0), 6000);
     EXPECT_EQ(buffer, file.bytes);
     EXPECT_EQ(second.regular_size(), 6000u);
+}
+
+// What happens to an open file between two looks at its version.
+TEST(Platform, VersionChangesWithTheFile)
+{
+    struct version_case {
+        const char* change;
+        std::function<void(const fs::path&)> make;
+        bool same;
+    };
+    const version_case cases[] = {
+        {"none", [](const fs::path&) {}, true},
+        {"grown",
+         [](const fs::path& name) { std::ofstream(name, std::ios::binary | std::ios::app) << "more"; },
+         false},
+        // The clock's tick may not have moved: the time is moved as a slower write would.
+        {"rewritten at the same size",
+         [](const fs::path& name) {
+             const auto before = fs::last_write_time(name);
+             std::ofstream(name, std::ios::binary) << numbered_bytes(5999) << 'x';
+             fs::last_write_time(name, before + std::chrono::seconds(1));
+         },
+         false},
+        {"cut", [](const fs::path& name) { fs::resize_file(name, 100); }, false},
+    };
+    for (const auto& c : cases) {
+        numbered_file file(6000);
+        const auto before = file.input.version();
+        ASSERT_TRUE(before.has_value()) << c.change;
+        EXPECT_EQ(before->size, 6000u);
+        c.make(file.name);
+        EXPECT_EQ(file.input.version() == before, c.same) << c.change;
+    }
+}
+
+TEST(Platform, NoVersionForASizeOf0)
+{
+    numbered_file file(0);
+    EXPECT_EQ(file.input.version(), std::nullopt);
 }
 
 TEST(Platform, SameFileFromAClosedOneFails)

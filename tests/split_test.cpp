@@ -86,33 +86,48 @@ TEST_F(SplitFile, SparseFileOver4GiB)
     EXPECT_EQ(sum.value(), reference(after_zeros(init, four_gib), {'a', 'b', 'c', 0xFF}));
 }
 
-// Grows the file once, as soon as its size has been noted.
-class grow_once final : public read_progress {
+// Grows the file after the first block of a reading, once or in every reading.
+class grow_after_first_block final : public read_progress {
 public:
-    grow_once(fs::path file, std::string more) : file(std::move(file)), more(std::move(more)) {}
-    void advanced(std::uint64_t, std::uint64_t) override
+    grow_after_first_block(fs::path file, bool every_reading)
+        : file(std::move(file)), every_reading(every_reading)
     {
-        if (std::exchange(grown, true))
+    }
+    void advanced(std::uint64_t done, std::uint64_t) override
+    {
+        if (done != read_block || (grown && !every_reading))
             return;
-        std::ofstream(file, std::ios::binary | std::ios::app) << more;
+        grown = true;
+        std::ofstream(file, std::ios::binary | std::ios::app) << "tail";
     }
 
 private:
     const fs::path file;
-    const std::string more;
+    const bool every_reading;
     bool grown = false;
 };
 
-TEST_F(SplitFile, WhatTheFileGrowsByIsReadToo)
+// A file that grows is read once more from the start, and a value is given only for
+// the bytes of one version of it: never for the size it had before with what it grew by.
+TEST_F(SplitFile, GrowingFileGetsTheValueOfAVersionOrError60)
 {
     const auto data = random_bytes(read_block + split_threshold + 5, 6);
-    const auto file = dir.write("growing", std::string(data.begin(), data.end()));
-    grow_once grow(file, "tail");
-    const crc24 sum = sum_of(file, &grow);
     std::vector<byte> grown = data;
     grown.insert(grown.end(), {'t', 'a', 'i', 'l'});
-    ASSERT_EQ(sum.valid(), 1);
-    EXPECT_EQ(sum.value(), reported(grown));
+    for (const bool every_reading : {false, true}) {
+        const auto file = dir.write("growing", std::string(data.begin(), data.end()));
+        grow_after_first_block grow(file, every_reading);
+        errno = 0;
+        const crc24 sum = sum_of(file, &grow);
+        if (every_reading) {
+            EXPECT_EQ(sum.valid(), 0);
+            EXPECT_EQ(errno, 60);
+            EXPECT_TRUE(sum.changed_while_read());
+        } else {
+            ASSERT_EQ(sum.valid(), 1);
+            EXPECT_EQ(sum.value(), reported(grown));
+        }
+    }
 }
 
 TEST_F(SplitFile, TruncatedWhileSplitGivesErrorOrAWholeVersion)

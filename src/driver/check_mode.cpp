@@ -33,6 +33,10 @@ public:
             ++tally.not_checked;
             return;
         }
+        if (result.changed && !options.status_only) {
+            flush();  // the lines before it, then the message, then its own line
+            output.err(changed_while_read(name));
+        }
         std::string verdict;
         if (!result.valid) {
             ++tally.unreadable;

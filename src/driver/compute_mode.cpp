@@ -20,6 +20,10 @@ public:
     explicit result_lines(run_output& output) : output(output) {}
     void take(const std::string& name, const file_result& result) override
     {
+        if (result.changed) {
+            flush();  // the lines before it, then the message, then its own line
+            output.err(changed_while_read(name));
+        }
         const std::string verdict = result.valid ? std::to_string(static_cast<unsigned long>(result.value))
                                                  : "error " + std::to_string(result.code);
         pending += result_text(name, verdict);

@@ -4,38 +4,84 @@
 
 #include "reader/crc24.h"
 
+bool reads_ahead::enter()
+{
+    inside.fetch_add(1);
+    if (!held.load())
+        return true;
+    leave();
+    return false;
+}
+
+// Both sides store first and load second, so one of them sees the other: either hold
+// finds none inside, or the last to leave finds it held and wakes it.
+void reads_ahead::leave()
+{
+    if (inside.fetch_sub(1) != 1 || !held.load())
+        return;
+    {
+        const std::lock_guard guard(lock);
+    }  // hold is inside its wait, or has not looked yet
+    left.notify_all();
+}
+
+void reads_ahead::hold()
+{
+    held.store(true);
+    std::unique_lock guard(lock);
+    left.wait(guard, [this] { return inside.load() == 0; });
+}
+
 namespace {
 
-// No value when reading from memory only was asked for and the file was not all there.
-std::optional<file_result> check_file(const char* name, read_progress* progress, const read_options& options)
+struct checked {
+    file_result result;
+    bool waited_for_disk;  // reading only from memory was asked for and not possible
+    bool out_of_handles;
+};
+
+checked check_file(const char* name, read_progress* progress, const read_options& options)
 {
     const crc24 sum(name, progress, options);
     const int code = errno;  // the thread's own, before anything else can touch it
-    if (sum.waited_for_disk())
+    return {{sum.valid() != 0, sum.value(), sum.valid() ? 0 : code, sum.changed_while_read()},
+            sum.waited_for_disk(),
+            sum.out_of_handles()};
+}
+
+file_result check_now(reads_ahead& ahead, const std::string& name, read_progress* progress)
+{
+    const checked first = check_file(name.c_str(), progress, {});
+    if (!first.out_of_handles)
+        return first.result;
+    ahead.hold();
+    const checked again = check_file(name.c_str(), progress, {});
+    ahead.release();
+    return again.result;
+}
+
+std::optional<file_result> check_ahead(reads_ahead& ahead, const std::string& name, read_progress& progress,
+                                       helper_threads& helpers, platform::disk_kinds& disks)
+{
+    const auto facts = platform::regular_file_facts(name.c_str(), disks);
+    if (!facts || !ahead.enter())
         return std::nullopt;
-    return file_result{sum.valid() != 0, sum.value(), sum.valid() ? 0 : code};
+    // What a spinning disk still has to give is read at the file's turn, by one reader in order.
+    const checked ahead_of_turn = check_file(name.c_str(), &progress, {&helpers, facts->rotational});
+    ahead.leave();
+    // A failure may come of the reads beside it, such as a lack of handles: not a verdict.
+    if (ahead_of_turn.waited_for_disk || !ahead_of_turn.result.valid)
+        return std::nullopt;
+    return ahead_of_turn.result;
 }
 
 }  // namespace
 
-file_result check_now(const std::string& name, read_progress* progress)
-{
-    return *check_file(name.c_str(), progress, {});
-}
-
-std::optional<file_result> check_ahead(const std::string& name, read_progress& progress,
-                                       helper_threads& helpers, platform::disk_kinds& disks)
-{
-    const auto facts = platform::regular_file_facts(name.c_str(), disks);
-    if (!facts)
-        return std::nullopt;
-    // What a spinning disk still has to give is read at the file's turn, by one reader in order.
-    return check_file(name.c_str(), &progress, {&helpers, facts->rotational});
-}
-
 check_steps file_checks::steps()
 {
-    return {check_now, [this](const std::string& name, read_progress& progress, helper_threads& helpers) {
-                return check_ahead(name, progress, helpers, disks);
-            }};
+    return {
+        [this](const std::string& name, read_progress* progress) { return check_now(ahead, name, progress); },
+        [this](const std::string& name, read_progress& progress, helper_threads& helpers) {
+            return check_ahead(ahead, name, progress, helpers, disks);
+        }};
 }

@@ -1,10 +1,6 @@
 #include "driver/input_sources.h"
 
-#include <cstdint>
-
-#include "crc24/checksum.h"
 #include "driver/expansion.h"
-#include "reader/read_buffer.h"
 #include "reader/read_file.h"
 
 std::vector<input_source> expanded_sources(const std::vector<startup::typed_argument>& operands,
@@ -38,20 +34,6 @@ bool open_source(const input_source& source, platform::input_file& file)
 
 file_result check_standard_input(read_progress* progress)
 {
-    platform::input_file in;
-    if (!in.open_standard_input())
-        return {false, 0, platform::command_code(in.system_error())};
-    byte* const buffer = thread_read_buffer();
-    crcword accum = crc24_init;
-    std::uint64_t done = 0;
-    std::ptrdiff_t got;
-    while ((got = in.read(buffer, read_block)) > 0) {
-        accum = crc24_block(accum, buffer, static_cast<std::size_t>(got));
-        done += static_cast<std::uint64_t>(got);
-        if (progress)
-            progress->advanced(done, in.expected_size());
-    }
-    if (got < 0)
-        return {false, 0, platform::command_code(in.system_error())};
-    return {true, crcupdate(0xFF, accum), 0};
+    const file_checksum sum = read_standard_input(progress);
+    return {sum.code == 0, sum.value, sum.code};
 }

@@ -33,8 +33,9 @@ public:
 // What checking one file gave.
 struct file_result {
     bool valid;
-    crcword value;  // when valid
-    int code;       // the error code, when not
+    crcword value;         // when valid
+    int code;              // the error code, when not
+    bool changed = false;  // code 60 because the file changed each time it was read
 };
 
 // How one name is checked.

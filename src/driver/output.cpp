@@ -7,11 +7,13 @@
 
 namespace {
 
+// Ends at once, as running out of memory does: workers may still be reading, and
+// std::exit would destroy statics under them.
 [[noreturn]] void output_failed(int system_error)
 {
     const std::string message = "crc24: write error: " + platform::describe(system_error) + "\n";
     platform::write(platform::console::err, message);
-    std::exit(1);
+    std::_Exit(1);
 }
 
 }  // namespace

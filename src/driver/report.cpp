@@ -213,6 +213,11 @@ std::string result_text(std::string_view name, std::string_view verdict)
     return text;
 }
 
+std::string changed_while_read(std::string_view name)
+{
+    return "crc24: " + escaped_name(name) + ": changed while it was read\n";
+}
+
 report_line parse_report_line(std::string_view line)
 {
     report_line read = result_line_of(line);

@@ -23,6 +23,10 @@ std::optional<std::string> unescaped_name(std::string_view written);
 // The name right-aligned in the 42-byte field, then ": " and the verdict.
 std::string result_text(std::string_view name, std::string_view verdict);
 
+// The line for standard error that comes with the result of a file that changed each
+// time it was read.
+std::string changed_while_read(std::string_view name);
+
 struct report_line {
     enum class kind { skipped, value, error, malformed };
     kind what = kind::malformed;

@@ -20,8 +20,21 @@ constexpr int error_other = 60;      // anything else the platform reports
 // Sorts a platform error number into the command's three codes.
 int command_code(int system_error);
 
+// True when the error says that no handle was left to open a file with, in this process
+// or in the system: a handle that another thread closes makes the same open succeed.
+bool out_of_handles(int system_error);
+
 // The platform's wording of one of its error numbers.
 std::string describe(int system_error);
+
+// What tells one version of a regular file from another: the file itself (its device and
+// its number there) and its size and times of last modification and last change, in the
+// platform's own units. The kernel keeps those times coarsely: a write of the same size
+// within a few milliseconds of the last one may leave them as they were.
+struct file_version {
+    std::uint64_t device, file, size, modified, changed;
+    bool operator==(const file_version&) const = default;
+};
 
 // A file opened for sequential binary reading, shared with every other opener.
 class input_file {
@@ -35,10 +48,8 @@ public:
     bool open(const char* name);
     // Standard input, through a handle of its own.
     bool open_standard_input();
-    // Returns the number of bytes read, 0 at the end of the data, or -1 on failure.
-    // One read sees one version of a file, several may not: a file that fills the first
-    // buffer is watched from then on, and ending before the size it had then is a failure.
-    // That first full read also tells the platform to expect the rest in order.
+    // Returns the number of bytes read, 0 at the end of the data, or -1 on failure. A read
+    // that fills the buffer tells the platform to expect the rest in order.
     std::ptrdiff_t read(void* buffer, std::size_t size);
     void close();
 
@@ -46,6 +57,9 @@ public:
     // gives; no value for a FIFO, a device, or a file that the kernel makes up as it is
     // read (/proc, /sys and their kind).
     std::optional<std::uint64_t> regular_size() const;
+    // The version of the open file now, where regular_size() has a value other than 0; no
+    // value otherwise, since a size of 0 may only mean that it is not known.
+    std::optional<file_version> version() const;
     // Takes a handle of its own on the very file that other has open, never looked up by
     // name again, so that another thread can read it at offsets beside other. Fails where
     // the platform cannot make sure that it is the very file.
@@ -61,18 +75,13 @@ public:
     bool would_wait_for_disk() const;
 
     int system_error() const { return last_error; }
-    // The size of a regular file that takes more than one read; 0 until then, or where unknown.
-    std::uint64_t expected_size() const { return size_seen == UINT64_MAX ? 0 : size_seen; }
 
 private:
     void take(std::intptr_t new_handle);
-    void watch();
 
     std::intptr_t handle = -1;  // a descriptor or a HANDLE, -1 when closed
     int last_error = 0;
-    std::uint64_t bytes_read = 0;
-    std::uint64_t size_seen = 0;  // of a watched regular file; 0 where the size means nothing
-    bool watched = false;
+    bool told_sequential = false;
     bool memory_only = false;
 };
 

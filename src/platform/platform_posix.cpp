@@ -22,6 +22,7 @@
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -175,6 +176,31 @@ ssize_t read_from_memory(int fd, void* buffer, std::size_t size, off_t offset)
 #endif
 }
 
+// The status of an open regular file whose size is what reading it gives; no value for a
+// FIFO, a device, or a file of a file system that makes its files up as they are read.
+std::optional<struct stat> regular_status(int fd)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    // Files come in runs on one file system: ask about it once per run and thread.
+    thread_local std::optional<std::pair<dev_t, bool>> last_made_up;
+    if (!last_made_up || last_made_up->first != info.st_dev) {
+        struct statfs where;
+        if (::fstatfs(fd, &where) != 0)
+            return std::nullopt;
+        last_made_up = {info.st_dev, made_up_when_read(where)};
+    }
+    if (last_made_up->second)
+        return std::nullopt;
+    return info;
+}
+
+std::uint64_t nanoseconds(const timespec& time)
+{
+    return static_cast<std::uint64_t>(time.tv_sec) * 1000000000 + static_cast<std::uint64_t>(time.tv_nsec);
+}
+
 bool on_rotational_disk(dev_t device, disk_kinds& disks)
 {
     if (major(device) == 0)
@@ -199,6 +225,11 @@ int command_code(int system_error)
     default:
         return error_other;
     }
+}
+
+bool out_of_handles(int system_error)
+{
+    return system_error == EMFILE || system_error == ENFILE;
 }
 
 std::string describe(int system_error)
@@ -234,9 +265,6 @@ bool input_file::open_standard_input()
         return false;
     }
     take(fd);
-    // What was read before counts as read, so that the rest does not look cut short.
-    if (const off_t at = ::lseek(fd, 0, SEEK_CUR); at > 0)
-        bytes_read = static_cast<std::uint64_t>(at);
     return true;
 }
 
@@ -256,24 +284,18 @@ bool input_file::open_same(const input_file& other)
 void input_file::take(std::intptr_t new_handle)
 {
     handle = new_handle;
-    bytes_read = size_seen = 0;
-    watched = memory_only = false;
+    told_sequential = memory_only = false;
 }
 
 std::ptrdiff_t input_file::read(void* buffer, std::size_t size)
 {
+    const int fd = static_cast<int>(handle);
     for (;;) {
-        ssize_t got = memory_only ? read_from_memory(static_cast<int>(handle), buffer, size, -1)
-                                  : ::read(static_cast<int>(handle), buffer, size);
-        if (got == 0 && bytes_read < size_seen) {
-            // Cut short while being read: what was read is no version of the file.
-            last_error = EIO;
-            return -1;
-        }
+        const ssize_t got = memory_only ? read_from_memory(fd, buffer, size, -1) : ::read(fd, buffer, size);
         if (got >= 0) {
-            bytes_read += static_cast<std::uint64_t>(got);
-            if (static_cast<std::size_t>(got) == size && !watched)
-                watch();
+            // Only files that take more than one read pay for the hint.
+            if (static_cast<std::size_t>(got) == size && !std::exchange(told_sequential, true))
+                posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
             return got;
         }
         if (errno != EINTR) {
@@ -281,20 +303,6 @@ std::ptrdiff_t input_file::read(void* buffer, std::size_t size)
             return -1;
         }
     }
-}
-
-// Only files that take more than one read pay for these calls.
-void input_file::watch()
-{
-    watched = true;
-    const int fd = static_cast<int>(handle);
-    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);  // only a hint
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return;
-    const auto size = static_cast<std::uint64_t>(info.st_size);
-    // Already shorter than what was read: it changed in between, and its end cannot check out.
-    size_seen = size < bytes_read ? UINT64_MAX : size;
 }
 
 std::ptrdiff_t input_file::read_at(void* buffer, std::size_t size, std::uint64_t offset)
@@ -323,13 +331,19 @@ std::ptrdiff_t input_file::read_at(void* buffer, std::size_t size, std::uint64_t
 
 std::optional<std::uint64_t> input_file::regular_size() const
 {
-    const int fd = static_cast<int>(handle);
-    struct stat info;
-    struct statfs where;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fstatfs(fd, &where) != 0 ||
-        made_up_when_read(where))
+    const auto info = regular_status(static_cast<int>(handle));
+    if (!info)
         return std::nullopt;
-    return static_cast<std::uint64_t>(info.st_size);
+    return static_cast<std::uint64_t>(info->st_size);
+}
+
+std::optional<file_version> input_file::version() const
+{
+    const auto info = regular_status(static_cast<int>(handle));
+    if (!info || info->st_size == 0)
+        return std::nullopt;
+    return file_version{info->st_dev, info->st_ino, static_cast<std::uint64_t>(info->st_size),
+                        nanoseconds(info->st_mtim), nanoseconds(info->st_ctim)};
 }
 
 void input_file::close()

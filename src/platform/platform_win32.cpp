@@ -59,6 +59,11 @@ HANDLE as_handle(std::intptr_t handle)
     return reinterpret_cast<HANDLE>(handle);
 }
 
+std::uint64_t high_and_low(DWORD high, DWORD low)
+{
+    return (std::uint64_t{high} << 32) | low;
+}
+
 bool same_file(HANDLE one, HANDLE other)
 {
     BY_HANDLE_FILE_INFORMATION a, b;
@@ -153,6 +158,11 @@ int command_code(int system_error)
     }
 }
 
+bool out_of_handles(int system_error)
+{
+    return system_error == ERROR_TOO_MANY_OPEN_FILES || system_error == ERROR_NO_SYSTEM_RESOURCES;
+}
+
 std::string describe(int system_error)
 {
     wchar_t text[512];
@@ -193,10 +203,6 @@ bool input_file::open_standard_input()
         return false;
     }
     take(reinterpret_cast<std::intptr_t>(own));
-    // What was read before counts as read, so that the rest does not look cut short.
-    LARGE_INTEGER at{};
-    if (GetFileType(own) == FILE_TYPE_DISK && SetFilePointerEx(own, LARGE_INTEGER{}, &at, FILE_CURRENT))
-        bytes_read = static_cast<std::uint64_t>(at.QuadPart);
     return true;
 }
 
@@ -226,43 +232,20 @@ bool input_file::open_same(const input_file& other)
 
 void input_file::take(std::intptr_t new_handle)
 {
-    handle = new_handle;
-    bytes_read = size_seen = 0;
-    watched = false;
+    handle = new_handle;  // opened with FILE_FLAG_SEQUENTIAL_SCAN, so no read needs to tell
 }
 
 std::ptrdiff_t input_file::read(void* buffer, std::size_t size)
 {
     DWORD got = 0;
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    if (ReadFile(as_handle(handle), buffer, want, &got, nullptr)) {
-        if (got == 0 && bytes_read < size_seen) {
-            // Cut short while being read: what was read is no version of the file.
-            last_error = ERROR_READ_FAULT;
-            return -1;
-        }
-        bytes_read += got;
-        if (got == want && !watched)
-            watch();
+    if (ReadFile(as_handle(handle), buffer, want, &got, nullptr))
         return got;
-    }
     const DWORD error = GetLastError();
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
         return 0;  // the writer of a pipe has finished
     last_error = static_cast<int>(error);
     return -1;
-}
-
-// Only files that take more than one read pay for these calls.
-void input_file::watch()
-{
-    watched = true;
-    const auto size = regular_size();
-    if (!size)
-        return;
-    const std::uint64_t seen = *size;
-    // Already shorter than what was read: it changed in between, and its end cannot check out.
-    size_seen = seen < bytes_read ? UINT64_MAX : seen;
 }
 
 std::ptrdiff_t input_file::read_at(void* buffer, std::size_t size, std::uint64_t offset)
@@ -314,6 +297,24 @@ std::optional<std::uint64_t> input_file::regular_size() const
     if (GetFileType(as_handle(handle)) != FILE_TYPE_DISK || !GetFileSizeEx(as_handle(handle), &size))
         return std::nullopt;
     return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+std::optional<file_version> input_file::version() const
+{
+    const HANDLE file = as_handle(handle);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info))
+        return std::nullopt;
+    const std::uint64_t size = high_and_low(info.nFileSizeHigh, info.nFileSizeLow);
+    if (size == 0)
+        return std::nullopt;
+    // A file system that keeps no change time leaves it 0 both times: the other fields decide.
+    FILE_BASIC_INFO basic{};
+    GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic);
+    return file_version{info.dwVolumeSerialNumber, high_and_low(info.nFileIndexHigh, info.nFileIndexLow),
+                        size,
+                        high_and_low(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime),
+                        static_cast<std::uint64_t>(basic.ChangeTime.QuadPart)};
 }
 
 void input_file::close()

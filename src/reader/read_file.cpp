@@ -13,34 +13,76 @@ byte* thread_read_buffer()
     return buffer;
 }
 
-file_checksum read_file(const char* name, const read_options& options, read_progress* progress)
+namespace {
+
+// Reads the open file to its end: a versioned regular file of known size up to the size
+// it had at its open. Reading more or less than that, or finding another version after
+// the last read, means that the file changed.
+read_outcome read_whole(platform::input_file& file, const read_options& options, read_progress* progress,
+                        bool versioned)
 {
-    platform::input_file file;
-    if (!file.open(name))
-        return {0, platform::command_code(file.system_error()), false};
-    if (options.memory_only && !file.read_memory_only())
-        return {0, 0, true};
+    std::optional<platform::file_version> opened;
+    if (versioned)
+        opened = file.version();
+    const std::uint64_t size = opened ? opened->size : 0;  // 0: not known, as for a pipe
     byte* const buffer = thread_read_buffer();
-    read_outcome outcome{crc24_init, 0, false};
+    read_outcome outcome{crc24_init, 0, false, false};
     helper_threads* const helpers = options.helpers;
-    std::ptrdiff_t got;
+    std::ptrdiff_t got = 0;
     std::uint64_t done = 0;
-    while ((got = file.read(buffer, read_block)) > 0) {
+    while ((!opened || done < size) && (got = file.read(buffer, read_block)) > 0) {
         outcome.accum = crc24_block(outcome.accum, buffer, static_cast<std::size_t>(got));
         done += static_cast<std::uint64_t>(got);
         if (progress)
-            progress->advanced(done, file.expected_size());
-        // The first full block tells the size: a large file is read on by many threads.
-        if (helpers && helpers->count() > 0 && file.expected_size() >= done + split_threshold) {
-            outcome = read_on_split(file, outcome.accum, done, options, progress);
+            progress->advanced(done, size);
+        // After the first block: a large file is read on by many threads.
+        if (helpers && helpers->count() > 0 && size >= done + split_threshold) {
+            outcome = read_on_split(file, outcome.accum, done, size, options, progress);
+            done = size;
             break;
         }
     }
     if (got < 0)
-        outcome = {0, platform::command_code(file.system_error()), file.would_wait_for_disk()};
-    file.close();
+        return {0, platform::command_code(file.system_error()), file.would_wait_for_disk(), false};
+    if (opened && outcome.code == 0 && !outcome.waited)
+        outcome.changed = outcome.changed || done != size || file.version() != opened;
+    return outcome;
+}
+
+file_checksum finished(const read_outcome& outcome)
+{
     // A partial checksum would be a wrong value: the file was not read whole.
+    if (outcome.changed)
+        return {.code = platform::error_other, .changed = true};
     if (outcome.code || outcome.waited)
-        return {0, outcome.code, outcome.waited};
-    return {crcupdate(0xFF, outcome.accum), 0, false};
+        return {.code = outcome.code, .waited_for_disk = outcome.waited};
+    return {.value = crcupdate(0xFF, outcome.accum)};
+}
+
+file_checksum read_once(const char* name, const read_options& options, read_progress* progress)
+{
+    platform::input_file file;
+    if (!file.open(name))
+        return {.code = platform::command_code(file.system_error()),
+                .out_of_handles = platform::out_of_handles(file.system_error())};
+    if (options.memory_only && !file.read_memory_only())
+        return {.waited_for_disk = true};
+    return finished(read_whole(file, options, progress, true));
+}
+
+}  // namespace
+
+file_checksum read_standard_input(read_progress* progress)
+{
+    platform::input_file in;
+    if (!in.open_standard_input())
+        return {.code = platform::command_code(in.system_error())};
+    return finished(read_whole(in, {}, progress, false));
+}
+
+file_checksum read_file(const char* name, const read_options& options, read_progress* progress)
+{
+    const file_checksum first = read_once(name, options, progress);
+    // Once more, whole: a copy over a file that was being read has finished by then, say.
+    return first.changed ? read_once(name, options, progress) : first;
 }

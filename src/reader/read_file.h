@@ -51,11 +51,19 @@ struct read_options {
 
 // What reading one file gave.
 struct file_checksum {
-    crcword value;         // the command's value, when code is 0
-    int code;              // 0, or the command's error code: 23, 24 or 60
-    bool waited_for_disk;  // reading only from memory was asked for and was not possible
+    crcword value = 0;             // the command's value, when code is 0
+    int code = 0;                  // 0, or the command's error code: 23, 24 or 60
+    bool waited_for_disk = false;  // reading only from memory was asked for and was not possible
+    bool changed = false;  // code 60: the file changed while it was read, and again when read once more
+    bool out_of_handles = false;  // code 60: no handle was left to open it with
 };
 
-// Reads the named file whole; a file not read whole never gets a value. Progress is
-// told on the calling thread, also while helpers read chunks.
+// Reads the named file whole; a file not read whole never gets a value. A regular file
+// gets one only when it is the same version after its last read as at its open;
+// otherwise it is read once more, from the start. Progress is told on the calling
+// thread, also while helpers read chunks.
 file_checksum read_file(const char* name, const read_options& options, read_progress* progress);
+
+// What is left of standard input, read to its end, with no version to check: it may be a
+// pipe, or a file that something read in part before.
+file_checksum read_standard_input(read_progress* progress);
