@@ -7,7 +7,8 @@
 file_result check_now(const std::string& name, read_progress* progress);
 
 // Only a regular file on a file system where reading has no side effects is read
-// before its turn, and of a spinning disk only what is in memory; no value otherwise.
+// before its turn, and of a spinning disk only what is in memory; a name that names
+// nothing gets its error at once; no value otherwise.
 std::optional<file_result> check_ahead(const std::string& name, read_progress& progress,
                                        helper_threads& helpers);
 
