@@ -135,8 +135,8 @@ bool ordered_checks::check_here(entry& front)
         return false;
     if (progress)
         progress->start();
-    read_progress& told = progress ? static_cast<read_progress&>(*progress) : front.read_so_far;
-    const auto result = steps.ahead(front.name, told, *helpers);
+    read_progress* const told = progress ? static_cast<read_progress*>(progress) : &front.read_so_far;
+    const auto result = steps.ahead(front.name, *told, *helpers);
     if (progress)
         progress->finish();
     if (!result)
