@@ -120,10 +120,6 @@ int main(int argc, char** argv)
     sync.arrive_and_wait();
     for (auto& helper : helpers)
         helper.join();
-
-    std::uint64_t all = 0;
-    for (std::uint64_t t : touched)
-        all ^= t;
-    platform::write(platform::console::out, std::to_string(all) + "\n");
+    print_touched(touched);
     return rc;
 }

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Times crc24 beside the read baselines and other checksum tools, on a 1 GiB
 # file in the page cache and on 20,000 files of 1 to 4 KB (stdout to a file),
-# then a 4 GiB file out of the cache, on two CPUs, and the peak memory, and
-# prints a table of medians and ratios and one of the targets they meet.
+# then a 4 GiB file out of the cache, on two CPUs, one small file, lists and a
+# report of names that do not exist, and the peak memory, and prints a table of
+# medians and ratios and one of the targets they meet.
 # Ratios of commands run side by side are what carry over to another machine;
 # the times do not.
 #
@@ -51,6 +52,13 @@ perl -e 'open(my $r, "<", "/dev/urandom") or die; read($r, my $pool, 8192);
              print $f substr($pool, int(rand(4096)), 1024 + int(rand(3073)));
          }' "$data/small"
 (cd "$data/small" && for _ in 1 2 3 4 5; do ls; done) >"$data/names"  # 100,000 names
+head -c 3000 /dev/urandom >"$data/one"
+# Names under a folder that does not exist, so that none of them can be found.
+seq -f "missing/%g" 200000 >"$data/missing.list"
+seq -f "missing/%g" 20000 >"$data/missing20k.list"
+# Their report, with a value for each; run from $data, like the lists.
+(cd "$data" && env CRC24_THREADS=1 "$crc24" "@missing20k.list" 2>/dev/null | sed 's/error 23$/1/' >missing.report) || true
+yes "" | head -n 1000000 >"$data/empty.list"
 sync  # no write-back of the new data while the commands are timed
 
 # time_set NAME DATA...: every command over the same data, in rounds, so that
@@ -80,17 +88,40 @@ time_set() {
     done
 }
 
+# time_rounds SET RUNS -n NAME COMMAND...: those commands side by side, in rounds;
+# a status other than 0 is expected of names that do not exist.
+time_rounds() {
+    set_name=$1 runs=$2
+    shift 2
+    for round in $(seq "$rounds"); do
+        hyperfine -N -i --warmup 1 --runs "$runs" --output="$data/stdout" \
+            --export-csv "$data/$set_name.$round.csv" "$@" >&2
+    done
+}
+
 time_set big "$data/big"
 cd "$data/small"
 # shellcheck disable=SC2046
 time_set small $(ls)
+# shellcheck disable=SC2046
+time_rounds many 5 -n crc24 "$crc24 $(ls)" -n "read_many $threads" "$build/bench/read_many $threads $(ls)"
 cd "$data"
+# One small file: the start-up is the whole run. Both thread settings go through env alike.
+time_rounds one 40 -n crc24 "$crc24 one" -n cksum "cksum one" \
+    -n "crc24 CRC24_THREADS=1" "env CRC24_THREADS=1 $crc24 one" \
+    -n "crc24 CRC24_THREADS=1024" "env CRC24_THREADS=1024 $crc24 one"
+for set in "missing @missing.list" "check --check missing.report" "empty @empty.list"; do
+    # shellcheck disable=SC2086
+    time_rounds ${set%% *} 3 -n crc24 "env $crc24 ${set#* }" \
+        -n "crc24 CRC24_THREADS=1" "env CRC24_THREADS=1 $crc24 ${set#* }"
+done
 
 # Each "set,command,seconds": the median over the rounds of each round's median.
-for name in big small; do
+for name in big small many one missing check empty; do
     cat "$data/$name".*.csv | awk -F, -v set="$name" '$1 != "command" { print set "," $1 "," $4 }'
-done | sort -t, -k1,1 -k2,2 -k3,3g | awk -F, -v rounds="$rounds" '
-    { key = $1 "," $2; seen[key]++; if (seen[key] == int((rounds + 1) / 2)) print key "," $3 }' >"$data/medians"
+done | sort -t, -k1,1 -k2,2 -k3,3g | awk -F, '
+    { key = $1 "," $2; seen[key]++; median[key, seen[key]] = $3 }
+    END { for (key in seen) print key "," median[key, int((seen[key] + 1) / 2)] }' >"$data/medians"
 
 # Out of the cache, in pairs of the default and one thread, each pair in
 # turn order, since cold reads swing by a third from run to run.
@@ -124,8 +155,11 @@ peak_rss() {
 }
 peak_rss big "$crc24" "$data/big"
 (cd "$data/small" && peak_rss names "$crc24" "@$data/names")
+peak_rss one1024 env CRC24_THREADS=1024 "$crc24" "$data/one"
+# shellcheck disable=SC2046
+(cd "$data/small" && peak_rss files "$crc24" $(ls))
 
-awk -F, -v parallel="$parallel" '
+awk -F, -v parallel="$parallel" -v many="read_many $threads" '
     { value[$1, $2] = $3 }
     function cell(s, c) {
         if (!((s, c) in value))
@@ -136,6 +170,12 @@ awk -F, -v parallel="$parallel" '
     function target(label, measured, limit, unit) {
         printf "| %s | %.2f%s | %.2f%s | %s |\n", label, measured, unit, limit, unit,
                measured <= limit ? "yes" : "no"
+        if (label ~ /^P/ && measured > limit)
+            speed_rows_missed++
+    }
+    function against_one(set, label, limit) {
+        target("S6: " label ", `crc24` / `CRC24_THREADS=1`",
+               value[set, "crc24"] / value[set, "crc24 CRC24_THREADS=1"], limit, "")
     }
     END {
         n = split("crc24,crc24 CRC24_THREADS=1,crc24 CRC24_THREADS=8,crc24 on CPUs 0-1," \
@@ -166,4 +206,15 @@ awk -F, -v parallel="$parallel" '
         target("P5: peak RSS, a list of 100,000 names", value["rss", "names"] / 1024, 16, " MiB")
         target("P6: `CRC24_THREADS=1` / `read_baseline`, 1 GiB cached",
                value["big", "crc24 CRC24_THREADS=1"] / value["big", "read_baseline"], 1.25, "")
+        target("S1: one small file, `crc24` / `cksum`", value["one", "crc24"] / value["one", "cksum"], 1.00, "")
+        target("S2: one small file, `CRC24_THREADS=1024` / `CRC24_THREADS=1`",
+               value["one", "crc24 CRC24_THREADS=1024"] / value["one", "crc24 CRC24_THREADS=1"], 1.50, "")
+        target("S3: peak RSS, one small file at `CRC24_THREADS=1024`", value["rss", "one1024"] / 1024, 16, " MiB")
+        target("S3: peak RSS, 20,000 small files", value["rss", "files"] / 1024, 16, " MiB")
+        target("S4: 20,000 small files, `crc24` / `" many "`", value["many", "crc24"] / value["many", many], 1.15, "")
+        printf "| S5: the P rows above, the speed table so far, not met | %d | 0 | %s |\n",
+               speed_rows_missed, speed_rows_missed == 0 ? "yes" : "no"
+        against_one("missing", "200,000 missing names in a list", 1.20)
+        against_one("check", "20,000 missing entries in `--check`", 1.20)
+        against_one("empty", "1,000,000 empty lines in a list", 1.20)
     }' "$data/medians"

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "crc24/checksum.h"
+#include "platform/platform.h"
 
 // Eight independent words per 64 bytes, so that loads, not a chain of
 // exclusive-ors, set the pace.
@@ -25,4 +28,13 @@ inline std::uint64_t touch(const byte* p, std::size_t n)
     for (; i < n; ++i)
         all ^= p[i];
     return all;
+}
+
+// Prints one word from what every thread touched, so that none of the touching can be left out.
+inline void print_touched(const std::vector<std::uint64_t>& touched)
+{
+    std::uint64_t all = 0;
+    for (std::uint64_t t : touched)
+        all ^= t;
+    platform::write(platform::console::out, std::to_string(all) + "\n");
 }

@@ -101,11 +101,12 @@ TEST(OrderedChecks, NamesThatMustWaitAreCheckedAtTheirTurnOnTheCallingThread)
     EXPECT_EQ(now_elsewhere, 0);
 }
 
-// While the first name is held up, the names taken in stay within the window: 32 a thread.
-TEST(OrderedChecks, TheWindowIsBoundedWhileTheFirstNameIsHeldUp)
+// While a name is held up, the names taken in stay within the window: 128 a thread. The
+// first name is read ahead at once, so that the workers take the ones after it.
+TEST(OrderedChecks, TheWindowIsBoundedWhileANameIsHeldUp)
 {
     constexpr unsigned threads = 2;
-    constexpr std::size_t window = 32 * threads;
+    constexpr std::size_t window = 128 * threads;
     std::mutex lock;
     std::condition_variable opened;
     bool gate_open = false;
@@ -113,14 +114,14 @@ TEST(OrderedChecks, TheWindowIsBoundedWhileTheFirstNameIsHeldUp)
     check_steps steps{
         [](const std::string& name, read_progress*) { return result_of(name); },
         [&](const std::string& name, read_progress&, helper_threads&) -> std::optional<file_result> {
-            if (name == "0") {
+            if (name == "1") {
                 std::unique_lock guard(lock);
                 opened.wait(guard, [&] { return gate_open; });
             }
             return result_of(name);
         }};
     collected sink;
-    const auto names = numbered(1000);
+    const auto names = numbered(3000);
     std::thread adding([&] {
         ordered_checks checks(threads, steps, nullptr, sink);
         for (const auto& name : names) {
@@ -128,13 +129,13 @@ TEST(OrderedChecks, TheWindowIsBoundedWhileTheFirstNameIsHeldUp)
             ++added;
         }
     });
-    // Until the adding thread has stood still for a while: it waits for the first name.
+    // Until the adding thread has stood still for a while: it waits for the held-up name.
     for (std::size_t seen = SIZE_MAX; seen != added;) {
         seen = added;
         std::this_thread::sleep_for(100ms);
     }
-    EXPECT_LE(added.load(), window);
-    EXPECT_EQ(sink.taken, 0u);
+    EXPECT_LE(added.load(), window + 1);
+    EXPECT_EQ(sink.taken, 1u);
     {
         const std::lock_guard guard(lock);
         gate_open = true;
@@ -142,6 +143,51 @@ TEST(OrderedChecks, TheWindowIsBoundedWhileTheFirstNameIsHeldUp)
     opened.notify_all();
     adding.join();
     EXPECT_EQ(sink.names, names);
+}
+
+// Names that are not read ahead (that must wait, or that name nothing) would cost the
+// workers a wake-up and a hand-back each: until one is read ahead, and again after a
+// long run of them, the calling thread checks them itself.
+TEST(OrderedChecks, NamesNotReadAheadAreCheckedOnTheCallingThread)
+{
+    constexpr unsigned threads = 4;
+    constexpr std::size_t window = 128 * threads;
+    struct run {
+        const char* what;
+        std::vector<std::string> names;
+        std::size_t most_elsewhere;  // ahead steps on other threads
+    };
+    std::vector<std::string> one_file_first = numbered(10 * window, "wait");
+    one_file_first.insert(one_file_first.begin(), "0");
+    const run runs[] = {
+        {"names that must wait", numbered(3 * window, "wait"), 0},
+        {"names that name nothing", numbered(3 * window, "missing"), 0},
+        {"a run of names that must wait after one file", one_file_first, 2 * window},
+    };
+    for (const run& r : runs) {
+        SCOPED_TRACE(r.what);
+        const auto caller = std::this_thread::get_id();
+        std::atomic<std::size_t> elsewhere{0};
+        check_steps steps{
+            [](const std::string& name, read_progress*) { return result_of(name); },
+            [&](const std::string& name, read_progress&, helper_threads&) -> std::optional<file_result> {
+                if (std::this_thread::get_id() != caller)
+                    ++elsewhere;
+                if (name.starts_with("wait"))
+                    return std::nullopt;
+                if (name.starts_with("missing"))
+                    return file_result{false, result_of(name).value, 23};
+                return result_of(name);
+            }};
+        collected sink;
+        {
+            ordered_checks checks(threads, steps, nullptr, sink);
+            for (const auto& name : r.names)
+                checks.add(name);
+        }
+        EXPECT_EQ(sink.names, r.names);
+        EXPECT_LE(elsewhere.load(), r.most_elsewhere);
+    }
 }
 
 }  // namespace

@@ -107,13 +107,17 @@ TEST(Platform, FactsAheadOfTheTurnOnlyForRegularFiles)
     struct facts_case {
         std::string name;
         std::optional<std::uint64_t> size;
+        bool missing = false;  // opening it would find nothing either
     };
     std::vector<facts_case> cases = {
         {file.string(), 3000},
         {(dir.path() / "link").string(), 3000},  // the target's size, not the link's
         {dir.write("empty", "").string(), 0},
-        {(dir.path() / "dangling").string(), std::nullopt},
-        {(dir.path() / "missing").string(), std::nullopt},
+        {(dir.path() / "dangling").string(), std::nullopt, true},
+        {(dir.path() / "missing").string(), std::nullopt, true},
+        {(dir.path() / "missing" / "file").string(), std::nullopt, true},
+        {(file / "below").string(), std::nullopt, true},  // a file as a folder
+        {"", std::nullopt, true},
         {(dir.path() / "sub").string(), std::nullopt},
         {fifo.path.string(), std::nullopt},
         {"/dev/null", std::nullopt},
@@ -124,10 +128,14 @@ TEST(Platform, FactsAheadOfTheTurnOnlyForRegularFiles)
             cases.push_back({name, std::nullopt});
     platform::disk_kinds disks;
     for (const auto& c : cases) {
-        const auto facts = platform::regular_file_facts(c.name.c_str(), disks);
+        bool missing = !c.missing;
+        const auto facts = platform::regular_file_facts(c.name.c_str(), disks, &missing);
         EXPECT_EQ(facts.has_value(), c.size.has_value()) << c.name;
         if (facts && c.size) {
             EXPECT_EQ(facts->size, *c.size) << c.name;
+        }
+        if (!facts) {
+            EXPECT_EQ(missing, c.missing) << c.name;
         }
     }
 }

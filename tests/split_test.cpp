@@ -22,8 +22,9 @@ namespace fs = std::filesystem;
 // Four threads of a pool, lent to the reads.
 class pool_helpers final : public helper_threads {
 public:
-    unsigned count() const override { return pool.size(); }
+    unsigned count() const override { return pool.limit(); }
     void lend(std::function<void()> task) override { pool.post(std::move(task)); }
+    unsigned started() { return pool.started(); }
 
 private:
     worker_pool pool{4};
@@ -73,6 +74,20 @@ TEST_F(SplitFile, ValuesAtTheThresholdAndAtChunkEdges)
         ASSERT_EQ(sum.valid(), 1) << size;
         EXPECT_EQ(sum.value(), reference(register_so_far, {0xFF})) << size << " bytes";
     }
+}
+
+// A file too small to split is read by the calling thread alone; the helpers start
+// when a split begins.
+TEST_F(SplitFile, HelpersStartOnlyWithASplit)
+{
+    const auto small = random_bytes(read_block + split_threshold - 1, 7);
+    const crc24 small_sum = sum_of(dir.write("small.bin", std::string(small.begin(), small.end())));
+    ASSERT_EQ(small_sum.valid(), 1);
+    EXPECT_EQ(helpers.started(), 0u);
+    const auto large = random_bytes(read_block + split_threshold, 8);
+    const crc24 large_sum = sum_of(dir.write("large.bin", std::string(large.begin(), large.end())));
+    ASSERT_EQ(large_sum.valid(), 1);
+    EXPECT_GT(helpers.started(), 0u);
 }
 
 TEST_F(SplitFile, SparseFileOver4GiB)

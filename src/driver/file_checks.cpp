@@ -63,7 +63,11 @@ file_result check_now(reads_ahead& ahead, const std::string& name, read_progress
 std::optional<file_result> check_ahead(reads_ahead& ahead, const std::string& name, read_progress& progress,
                                        helper_threads& helpers, platform::disk_kinds& disks)
 {
-    const auto facts = platform::regular_file_facts(name.c_str(), disks);
+    bool missing = false;
+    const auto facts = platform::regular_file_facts(name.c_str(), disks, &missing);
+    // Opening it at its turn would find nothing either: no turn need be waited for.
+    if (missing)
+        return file_result{false, 0, platform::error_not_found};
     if (!facts || !ahead.enter())
         return std::nullopt;
     // What a spinning disk still has to give is read at the file's turn, by one reader in order.

@@ -1,7 +1,8 @@
 // How the command checks one named file. At its turn a file is read on the calling
 // thread, as one thread reads it. Ahead of its turn, only a regular file on a file system
 // where reading has no side effects is read, and of a spinning disk only what is in
-// memory; a file that fails there for any reason is read again at its turn.
+// memory; a name that names nothing gets its error at once, and a file that fails there
+// for any other reason is read again at its turn.
 #pragma once
 
 #include <atomic>

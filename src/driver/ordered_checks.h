@@ -60,10 +60,14 @@ protected:
     ~result_sink() = default;
 };
 
-// Takes names in order into a bounded window. Workers try the names of the window
-// ahead of their turn; a name that must wait (a FIFO, a device, a /proc file, a file
-// on a spinning disk) is checked on the calling thread when its turn comes. With one
-// thread everything happens on the calling thread, one name after another.
+// Takes names in order into a bounded window. Until a name goes ahead (a regular
+// file that could be read before its turn), the calling thread checks each name
+// itself as it comes, and no worker starts. From then on workers try the names of
+// the window ahead of their turn; a name that must wait (a FIFO, a device, a /proc
+// file, a file on a spinning disk) is checked on the calling thread when its turn
+// comes, as is a name that no worker has taken by then. After a run of names that
+// could not go ahead the calling thread checks them alone again. With one thread
+// everything happens on the calling thread, one name after another.
 class ordered_checks {
 public:
     ordered_checks(unsigned threads, check_steps steps, progress_meter* progress, result_sink& results);
@@ -79,7 +83,7 @@ public:
 
 private:
     struct entry {
-        enum class state { queued, on_its_turn, finished };
+        enum class state { queued, taken, on_its_turn, finished };
         explicit entry(std::string name) : name(std::move(name)) {}
 
         const std::string name;
@@ -87,19 +91,26 @@ private:
         file_result result{};  // written before now becomes finished
         progress_cell read_so_far;
     };
+    // Shared with the batches handed to the workers, which may still hold an entry
+    // that the calling thread took itself and has handed over.
+    using entry_ptr = std::shared_ptr<entry>;
 
     void settle_front();
     void post_pending();
+    static bool take(entry& e);
+    bool check_here(entry& front);
+    void check_at_turn(entry& front);
     entry::state wait_for(entry& front);
     void hand_over_ready();
     void settle(entry& e, std::optional<file_result> result);
     void check_ahead(entry& e);
+    void count_settled(bool read_ahead);
 
     // The workers, lent to the reads of large files.
     class lent_workers final : public helper_threads {
     public:
         explicit lent_workers(worker_pool& pool) : pool(pool) {}
-        unsigned count() const override { return pool.size(); }
+        unsigned count() const override { return pool.limit(); }
         void lend(std::function<void()> task) override { pool.post(std::move(task)); }
 
     private:
@@ -111,11 +122,13 @@ private:
     result_sink& results;
     const std::size_t window_limit;
 
-    std::deque<std::unique_ptr<entry>> window;    // this thread's alone
+    std::deque<entry_ptr> window;                 // this thread's alone, as are the three below
+    std::size_t unposted = 0;                     // the newest entries of window, not yet handed out
+    bool alone = true;                            // this thread checks each name as it comes
+    std::size_t not_ahead_in_a_row = 0;           // names settled since the last that went ahead
     std::mutex lock;                              // for waiting on settled
     std::condition_variable settled;              // the awaited entry's state changed
     std::atomic<const entry*> awaited = nullptr;  // what the calling thread waits for
-    std::vector<entry*> pending;                  // not yet handed to the workers
     std::unique_ptr<lent_workers> helpers;        // over workers
     std::unique_ptr<worker_pool> workers;         // none with one thread; last, so it stops first
 };

@@ -105,8 +105,10 @@ private:
 // No value unless the name is a regular file, after links, whose reading has no side
 // effect and gives what its size says: not a FIFO, device or directory, nor a file of
 // /proc, /sys or another file system that makes its files up as they are read.
-// rotational is false wherever the disk cannot be told.
-std::optional<name_facts> regular_file_facts(const char* name, disk_kinds& disks);
+// rotational is false wherever the disk cannot be told. missing, where given, tells
+// whether the name names nothing (no such file or folder, a dangling link), so that
+// opening it would fail as not found too; it stays false where that cannot be told.
+std::optional<name_facts> regular_file_facts(const char* name, disk_kinds& disks, bool* missing = nullptr);
 
 // How many CPUs this process may run on, which its affinity can make fewer than the
 // machine has; at least 1.

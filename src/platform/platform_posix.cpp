@@ -367,10 +367,16 @@ bool input_file::would_wait_for_disk() const
     return memory_only && (last_error == EAGAIN || last_error == EOPNOTSUPP);
 }
 
-std::optional<name_facts> regular_file_facts(const char* name, disk_kinds& disks)
+std::optional<name_facts> regular_file_facts(const char* name, disk_kinds& disks, bool* missing)
 {
     struct stat info;
-    if (::stat(name, &info) != 0 || !S_ISREG(info.st_mode))
+    const bool found = ::stat(name, &info) == 0;
+    // Not ENAMETOOLONG: a name longer than PATH_MAX is opened a folder at a time.
+    if (missing)
+        *missing = !found && (errno == ENOENT || errno == ENOTDIR);
+    if (!found)
+        return std::nullopt;
+    if (!S_ISREG(info.st_mode))
         return std::nullopt;
     // Names come in runs on one file system: ask about it once per run and thread.
     struct device_facts {

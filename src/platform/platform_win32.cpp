@@ -361,8 +361,10 @@ bool on_seek_penalty_volume(const std::wstring& path, disk_kinds& disks)
 
 }  // namespace
 
-std::optional<name_facts> regular_file_facts(const char* name, disk_kinds& disks)
+std::optional<name_facts> regular_file_facts(const char* name, disk_kinds& disks, bool* missing)
 {
+    if (missing)
+        *missing = false;  // not told here: every name that is no plain file waits for its turn
     // Device names (NUL, CON, \\.\pipe\...) keep their own form: they are no files.
     const std::wstring path = long_path(widen(name));
     if (!path.starts_with(L"\\\\?\\"))

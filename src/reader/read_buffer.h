@@ -1,7 +1,7 @@
-// The buffer that the calling thread reads through.
+// The buffer that a thread reads through.
 #pragma once
 
 #include "crc24/checksum.h"
 
-// read_block bytes, the calling thread's own.
+// read_block bytes, the calling thread's own from its first read until it ends.
 byte* thread_read_buffer();

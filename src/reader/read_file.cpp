@@ -2,15 +2,33 @@
 // one across helper threads.
 #include "reader/read_file.h"
 
+#include <memory>
+#include <new>
+
 #include "platform/platform.h"
 #include "reader/read_buffer.h"
 #include "reader/split_read.h"
 
+namespace {
+
+// On a cache-line boundary: on some CPUs the kernel's copy into a buffer off a 32-byte
+// boundary runs at a third of the speed.
+constexpr std::align_val_t buffer_alignment{64};
+
+struct buffer_release {
+    void operator()(byte* buffer) const { ::operator delete[](buffer, buffer_alignment); }
+};
+
+}  // namespace
+
 byte* thread_read_buffer()
 {
-    // Each thread reads through a buffer of its own.
-    alignas(64) thread_local byte buffer[read_block];
-    return buffer;
+    // Made at the thread's first read and gone with the thread. Not static thread-local
+    // storage, which every thread that starts would get, and zeroed, whether it reads or not.
+    thread_local std::unique_ptr<byte[], buffer_release> buffer;
+    if (!buffer)
+        buffer.reset(new (buffer_alignment) byte[read_block]);
+    return buffer.get();
 }
 
 namespace {

@@ -1,0 +1,119 @@
+// The pool starts a thread only for a task that no thread is free for, never more
+// than its limit, and runs every task posted, even while it is being destroyed.
+#include "threads/worker_pool.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Holds every task that passes it until opened.
+class gate {
+public:
+    void pass()
+    {
+        std::unique_lock guard(lock);
+        ++waiting;
+        opened.wait(guard, [this] { return open; });
+    }
+    void open_all()
+    {
+        {
+            const std::lock_guard guard(lock);
+            open = true;
+        }
+        opened.notify_all();
+    }
+    unsigned held()
+    {
+        const std::lock_guard guard(lock);
+        return waiting;
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable opened;
+    unsigned waiting = 0;
+    bool open = false;
+};
+
+// Until count tasks are held, or a generous while has passed.
+void wait_until_held(gate& g, unsigned count)
+{
+    for (int i = 0; i < 1000 && g.held() < count; ++i)
+        std::this_thread::sleep_for(5ms);
+}
+
+TEST(WorkerPool, StartsNoThreadBeforeATask)
+{
+    worker_pool pool(8);
+    EXPECT_EQ(pool.started(), 0u);
+    EXPECT_EQ(pool.limit(), 8u);
+}
+
+// Tasks that all wait at once, one at a time or as one batch: as many threads as
+// tasks, up to the limit.
+TEST(WorkerPool, AThreadForEachTaskThatWaitsUpToTheLimit)
+{
+    struct pool_case {
+        unsigned limit, tasks;
+        bool as_batch;
+    };
+    const pool_case cases[] = {{4, 1, false}, {4, 3, false}, {4, 10, false}, {4, 3, true}, {4, 10, true}};
+    for (const pool_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.tasks) + " tasks, limit " + std::to_string(c.limit) +
+                     (c.as_batch ? ", as a batch" : ""));
+        gate held;
+        std::atomic<unsigned> done{0};
+        const unsigned expected = std::min(c.tasks, c.limit);
+        {
+            worker_pool pool(c.limit);
+            std::vector<std::function<void()>> batch;
+            for (unsigned i = 0; i < c.tasks; ++i)
+                batch.emplace_back([&] {
+                    held.pass();
+                    ++done;
+                });
+            if (c.as_batch)
+                pool.post_all(batch);
+            else
+                for (auto& task : batch)
+                    pool.post(std::move(task));
+            wait_until_held(held, expected);
+            EXPECT_EQ(held.held(), expected);
+            EXPECT_EQ(pool.started(), expected);
+            held.open_all();
+        }
+        EXPECT_EQ(done, c.tasks);
+    }
+}
+
+// A task still queued when the pool goes may post more; those run too.
+TEST(WorkerPool, TasksPostedWhileStoppingStillRun)
+{
+    std::atomic<int> ran{0};
+    gate held;
+    {
+        worker_pool pool(3);
+        pool.post([&] { held.pass(); });
+        wait_until_held(held, 1);
+        for (int i = 0; i < 5; ++i)
+            pool.post([&] {
+                pool.post([&] { ++ran; });
+                ++ran;
+            });
+        held.open_all();
+    }
+    EXPECT_EQ(ran, 10);
+}
+
+}  // namespace
