@@ -240,7 +240,7 @@ TEST_F(CommandLine, ProgramNameIsSplitOffByThePlatformRule)
 struct Wildcards : cli_fixture {
     void SetUp() override
     {
-        for (const char* name : {"b.txt", "a.txt", "C.txt", "2.dat", "1.dat", "page.html"})
+        for (const char* name : {"b.txt", "a.txt", "C.txt", "2.dat", "1.dat", "page.html", "README", "a"})
             dir.write(name, "abc");
         for (const char* sub : {"sub", "attr", "attr\\dir.txt"})
             fs::create_directory(dir.path() / sub);
@@ -267,6 +267,9 @@ TEST_F(Wildcards, PatternsAreReplacedInPlaceBySortedNames)
         {"x.txt *.dat a.txt", {"x.txt", "1.dat", "2.dat", "a.txt"}},
         {"*.TXT", {"C.txt", "a.txt", "b.txt"}},
         {"*.zzz", {"*.zzz"}},
+        {"*.*", {"1.dat", "2.dat", "C.txt", "README", "a", "a.txt", "b.txt", "page.html"}},
+        {"a.*", {"a", "a.txt"}},
+        {"*.txt.*", {"C.txt", "a.txt", "b.txt"}},
         {"*.htm", {"*.htm"}},
         {"?.txt", {"C.txt", "a.txt", "b.txt"}},
         {"??.txt", {"??.txt"}},
@@ -294,14 +297,18 @@ TEST_F(Wildcards, LettersFoldAsTheFileSystemFoldsThem)
     const std::string upper = "\xC3\x89t\xC3\xA9.txt";  // Été.txt
     const std::string lower =
         "\xC3\xA9"
-        "cole.txt";  // école.txt
-    for (const std::string& name : {upper, lower})
+        "cole.txt";                                      // école.txt
+    const std::string astral = "\xF0\x9F\x98\x80x.txt";  // two UTF-16 units before the x
+    for (const std::string& name : {upper, lower, astral})
         std::ofstream(dir.path() / fs::path(std::u8string(name.begin(), name.end())), std::ios::binary)
             << "abc";
     const std::pair<std::string, names> cases[] = {
         {"\xC3\xA9*", {upper, lower}},
         {"\xC3\x89*", {upper, lower}},
         {"*\xC3\x89.TXT", {upper}},
+        {"?t\xC3\xA9*", {upper}},  // ? takes one character, not one byte
+        {"??t\xC3\xA9*", {"??t\xC3\xA9*"}},
+        {"?x.txt", {astral}},
         {"\xC3\xA9T\xC3\x89.txt", {"\xC3\xA9T\xC3\x89.txt"}},  // no wildcard: not searched
     };
     for (const auto& [arguments, expected] : cases) {

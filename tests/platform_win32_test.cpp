@@ -388,7 +388,7 @@ TEST_F(FindFiles, SearchThatBreaksOffIsReportedWithTheNamesFoundSoFar)
     EXPECT_EQ(found_names(prefix + "*.txt", prefix.size(), error).size(), 4u);
     EXPECT_EQ(error, 0) << "the end of a search is no failure";
 
-    next_calls_left = 1;
+    next_calls_left = 3;  // the directory is searched whole: "." and ".." come first
     const import_patch patch("FindNextFileW", &failing_find_next, real_find_next);
     ASSERT_TRUE(patch.active());
     EXPECT_EQ(found_names(prefix + "*.txt", prefix.size(), error).size(), 2u);

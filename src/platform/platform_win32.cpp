@@ -522,18 +522,22 @@ bool leads_to_file(const WIN32_FIND_DATAW& found, const std::string& path)
 
 int find_files(std::string_view entry, std::size_t prefix_length, found_file found, void* context)
 {
-    // Windows also matches a pattern against 8.3 short names, so *.htm would find
-    // page.html: only the long names that the pattern itself matches count.
-    const std::string pattern = folded(widen(entry.substr(prefix_length)));
+    const std::string_view typed_pattern = entry.substr(prefix_length);
+    if (typed_pattern.find_first_of("\\/") != std::string_view::npos)
+        return 0;  // wildcards in a directory part match no directory
+    // The directory is searched whole and each long name matched here: Windows would also
+    // match 8.3 short names (*.htm finding page.html), and its '?' takes one UTF-16 unit,
+    // half of a character beyond the first 65,536.
+    const std::string pattern = folded(widen(typed_pattern));
     const std::string directory(entry.substr(0, prefix_length));
     constexpr DWORD skipped = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     WIN32_FIND_DATAW data;
-    const HANDLE search = FindFirstFileExW(long_path(widen(entry)).c_str(), FindExInfoBasic, &data,
+    const HANDLE search = FindFirstFileExW(long_path(widen(directory + "*")).c_str(), FindExInfoBasic, &data,
                                            FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE)
         return 0;
     do {
-        if (data.dwFileAttributes & skipped || !wildcard_match(pattern, folded(data.cFileName)))
+        if (data.dwFileAttributes & skipped || !command_prompt_match(pattern, folded(data.cFileName)))
             continue;
         const std::string name = narrow(data.cFileName);
         if (leads_to_file(data, directory + name))
