@@ -1,8 +1,10 @@
 #!/bin/sh
 # Times crc24 beside the read baselines and other checksum tools, on a 1 GiB
 # file in the page cache and on 20,000 files of 1 to 4 KB (stdout to a file),
-# then a 4 GiB file out of the cache, on two CPUs, and the peak memory, and
-# prints a table of medians and ratios and one of the targets they meet.
+# then a 4 GiB file out of the cache, on two CPUs, then crc24 -r over 20,000
+# files in 200 directories beside a list of the same names, and the peak
+# memory, and prints a table of medians and ratios and one of the targets they
+# meet.
 # Ratios of commands run side by side are what carry over to another machine;
 # the times do not.
 #
@@ -51,6 +53,21 @@ perl -e 'open(my $r, "<", "/dev/urandom") or die; read($r, my $pool, 8192);
              print $f substr($pool, int(rand(4096)), 1024 + int(rand(3073)));
          }' "$data/small"
 (cd "$data/small" && for _ in 1 2 3 4 5; do ls; done) >"$data/names"  # 100,000 names
+# The same kind of files in 200 directories of 100, and their names in the order of the walk.
+mkdir "$data/tree"
+perl -e 'open(my $r, "<", "/dev/urandom") or die; read($r, my $pool, 8192);
+         srand(11);
+         open(my $list, ">", "$ARGV[0]/tree.lst") or die;
+         for my $d (0 .. 199) {
+             my $dir = sprintf("tree/d%03d", $d);
+             mkdir("$ARGV[0]/$dir") or die;
+             for my $i (0 .. 99) {
+                 my $name = sprintf("%s/%04x", $dir, $d * 100 + $i);
+                 open(my $f, ">", "$ARGV[0]/$name") or die;
+                 print $f substr($pool, int(rand(4096)), 1024 + int(rand(3073)));
+                 print $list "$name\n";
+             }
+         }' "$data"
 sync  # no write-back of the new data while the commands are timed
 
 # time_set NAME DATA...: every command over the same data, in rounds, so that
@@ -115,6 +132,28 @@ for pair in $(seq "$pairs"); do
 done | awk '{ print $1 / $2 }' | sort -g | awk -v pairs="$pairs" '
     NR == int((pairs + 1) / 2) { print "cold,ratio," $1 }' >>"$data/medians"
 
+# The walk beside the list mode over the same names in the same order, in pairs in
+# turn order as above: on a shared machine single runs swing more than the two differ.
+pair_run() {
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    echo $(($(date +%s%N) - start))
+}
+pairs=31
+echo "timing $pairs pairs of the walk and the list ..." >&2
+cd "$data"
+for pair in $(seq "$pairs"); do
+    if [ $((pair % 2)) = 1 ]; then
+        walked=$(pair_run "$crc24" -r tree)
+        listed=$(pair_run "$crc24" @tree.lst)
+    else
+        listed=$(pair_run "$crc24" @tree.lst)
+        walked=$(pair_run "$crc24" -r tree)
+    fi
+    echo "$walked $listed"
+done | awk '{ print $1 / $2 }' | sort -g | awk -v pairs="$pairs" '
+    NR == int((pairs + 1) / 2) { print "tree,ratio," $1 }' >>"$data/medians"
+
 # peak_rss LABEL COMMAND...: the most memory the command held at once, in KiB.
 peak_rss() {
     label=$1
@@ -158,6 +197,8 @@ awk -F, -v parallel="$parallel" '
                value["small", "crc24"] / value["small", "crc24 CRC24_THREADS=1"], 0.50, "")
         target("P3: 4 GiB out of the cache, `crc24` / `CRC24_THREADS=1`, median of the pairs",
                value["cold", "ratio"], 1.05, "")
+        target("20,000 files in 200 directories, `crc24 -r` / `crc24 @LIST` of the same names, median of the pairs",
+               value["tree", "ratio"], 1.15, "")
         target("P4: CPUs 0-1, 1 GiB cached, `crc24` / `CRC24_THREADS=1`",
                value["big", "crc24 on CPUs 0-1"] / value["big", "crc24 CRC24_THREADS=1 on CPUs 0-1"], 1.00, "")
         target("P4: CPUs 0-1, 20,000 small files, `crc24` / `CRC24_THREADS=1`",

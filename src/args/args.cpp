@@ -91,7 +91,7 @@ typed_command from_shell(int argc, const char* const* argv)
     return command;
 }
 
-expanded_arguments _wildcard(const std::vector<typed_argument>& arguments)
+expanded_arguments _wildcard(const std::vector<typed_argument>& arguments, platform::pattern_matches wanted)
 {
     argument_list list;
     bool every_directory_listed = true;
@@ -99,7 +99,7 @@ expanded_arguments _wildcard(const std::vector<typed_argument>& arguments)
         // A name that exists as typed is that name, even where it holds a wildcard.
         const std::size_t wildcard = text.find_first_of("*?");
         if (expandable && wildcard != std::string::npos && !platform::is_existing_entry(text.c_str()))
-            every_directory_listed &= list._expandarg(text, wildcard);
+            every_directory_listed &= list._expandarg(text, wildcard, wanted);
         else
             list._insertarg(text);
         list.close_group();
@@ -136,13 +136,14 @@ void report_unlisted(std::string_view directory, int system_error)
 
 }  // namespace
 
-bool argument_list::_expandarg(const std::string& entry, std::size_t first_wildcard)
+bool argument_list::_expandarg(const std::string& entry, std::size_t first_wildcard,
+                               platform::pattern_matches wanted)
 {
     const std::size_t before = strings.size();
     bool listed = true;
     if (const auto prefix = platform::wildcard_prefix(entry, first_wildcard)) {
         expansion into{this, std::string_view(entry).substr(0, *prefix)};
-        if (const int error = platform::find_files(entry, *prefix, add_match, &into)) {
+        if (const int error = platform::find_files(entry, *prefix, add_match, &into, wanted)) {
             report_unlisted(into.prefix, error);
             listed = false;
         }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace startup {
 
 // One argument as it was typed.
@@ -41,8 +43,10 @@ struct expanded_arguments {
 // '*' or '?' and is not itself the name of an existing entry is replaced in place by
 // the names of the files that it matches, in ascending byte order, or kept as typed
 // when nothing matches. A directory that cannot be listed to its end is reported on
-// standard error, and the names found before that are kept.
-expanded_arguments _wildcard(const std::vector<typed_argument>& arguments);
+// standard error, and the names found before that are kept. With wanted so, patterns
+// match directories as well.
+expanded_arguments _wildcard(const std::vector<typed_argument>& arguments,
+                             platform::pattern_matches wanted = platform::pattern_matches::files);
 
 // The strings that _wildcard collects, in groups: one group per argument, each group
 // sorted on its own and placed after the groups before it.
@@ -52,7 +56,8 @@ public:
     void _insertarg(std::string text);
     // Adds the names of the files that entry matches, prefix kept, or entry itself when
     // there are none. Returns false when the directory could not be listed to its end.
-    bool _expandarg(const std::string& entry, std::size_t first_wildcard);
+    bool _expandarg(const std::string& entry, std::size_t first_wildcard,
+                    platform::pattern_matches wanted = platform::pattern_matches::files);
     // Orders the current group by unsigned bytes, equal strings in the order they came;
     // whatever is inserted next starts a new group after it.
     void close_group();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "driver/file_checks.h"
+#include "driver/name_feed.h"
 #include "driver/ordered_checks.h"
 #include "driver/records.h"
 #include "driver/report.h"
@@ -48,23 +49,24 @@ private:
 // Every name of a list, handed to the checks as it is read.
 class list_names final : public record_taker {
 public:
-    explicit list_names(ordered_checks& checks) : checks(checks) {}
+    list_names(ordered_checks& checks, name_feed& feed) : checks(checks), feed(feed) {}
     void take(std::vector<std::string>& names) override
     {
         for (std::string& name : names)
-            checks.add(std::move(name));
+            feed.add(std::move(name));
     }
     void answer_all() override { checks.finish_all(); }
 
 private:
     ordered_checks& checks;
+    name_feed& feed;
 };
 
 // Checks every name in the list file, in file order, as the names arrive.
-int check_list(const char* filelist_name, ordered_checks& checks, run_output& output)
+int check_list(const char* filelist_name, ordered_checks& checks, name_feed& feed, run_output& output)
 {
     platform::input_file filelist;
-    list_names names(checks);
+    list_names names(checks, feed);
     record_splitter splitter(record_splitter::kind::list);
     if (filelist.open(filelist_name) && read_records(filelist, splitter, names))
         return 0;
@@ -75,14 +77,17 @@ int check_list(const char* filelist_name, ordered_checks& checks, run_output& ou
 
 }  // namespace
 
-int compute(const startup::typed_command& command, bool list_mode, run_output& output)
+int compute(const startup::typed_command& command, bool list_mode, bool recursive, run_output& output)
 {
     const auto threads = thread_count(output);
     if (!threads || !choose_kernel(output))
         return 1;
     // Patterns are expanded before anything is written; the rest of a list-file
     // argument names the list file as it stands.
-    const auto expanded = list_mode ? startup::expanded_arguments{} : startup::_wildcard(command.arguments);
+    const auto wanted =
+        recursive ? platform::pattern_matches::files_and_directories : platform::pattern_matches::files;
+    const auto expanded =
+        list_mode ? startup::expanded_arguments{} : startup::_wildcard(command.arguments, wanted);
     const char* program = command.program.c_str();
     output.err("please wait (larger files take longer)...\n");
     output.out(banner_line(program));
@@ -91,11 +96,12 @@ int compute(const startup::typed_command& command, bool list_mode, run_output& o
     {
         file_checks files;
         ordered_checks checks(*threads, files.steps(), output.meter(), lines);
+        name_feed feed(checks, recursive);
         if (list_mode) {
-            rc = check_list(command.arguments.front().text.c_str() + 1, checks, output);
+            rc = check_list(command.arguments.front().text.c_str() + 1, checks, feed, output);
         } else {
             for (const std::string& name : expanded.names)
-                checks.add(name);
+                feed.add(name);
             rc = expanded.every_directory_listed ? 0 : 1;
         }
     }

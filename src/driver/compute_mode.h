@@ -5,5 +5,6 @@
 #include "driver/output.h"
 
 // Checks the names that the arguments give, patterns expanded, or with a list-file
-// argument the names in that list; returns the exit status.
-int compute(const startup::typed_command& command, bool list_mode, run_output& output);
+// argument the names in that list; returns the exit status. With recursive, every
+// name that is a directory is walked, and patterns match directories too.
+int compute(const startup::typed_command& command, bool list_mode, bool recursive, run_output& output);

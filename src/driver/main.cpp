@@ -37,7 +37,7 @@ int run(const startup::typed_command& command, run_output& output)
     case command_mode::names:
         break;
     }
-    return compute(command, mode == command_mode::list, output);
+    return compute(command, mode == command_mode::list, false, output);
 }
 
 // Standard error's terminal, for the progress meter.
