@@ -197,8 +197,6 @@ awk -F, -v parallel="$parallel" '
                value["small", "crc24"] / value["small", "crc24 CRC24_THREADS=1"], 0.50, "")
         target("P3: 4 GiB out of the cache, `crc24` / `CRC24_THREADS=1`, median of the pairs",
                value["cold", "ratio"], 1.05, "")
-        target("20,000 files in 200 directories, `crc24 -r` / `crc24 @LIST` of the same names, median of the pairs",
-               value["tree", "ratio"], 1.15, "")
         target("P4: CPUs 0-1, 1 GiB cached, `crc24` / `CRC24_THREADS=1`",
                value["big", "crc24 on CPUs 0-1"] / value["big", "crc24 CRC24_THREADS=1 on CPUs 0-1"], 1.00, "")
         target("P4: CPUs 0-1, 20,000 small files, `crc24` / `CRC24_THREADS=1`",
@@ -207,4 +205,6 @@ awk -F, -v parallel="$parallel" '
         target("P5: peak RSS, a list of 100,000 names", value["rss", "names"] / 1024, 16, " MiB")
         target("P6: `CRC24_THREADS=1` / `read_baseline`, 1 GiB cached",
                value["big", "crc24 CRC24_THREADS=1"] / value["big", "read_baseline"], 1.25, "")
+        target("20,000 files in 200 directories, `crc24 -r` / `crc24 @LIST` of the same names, median of the pairs",
+               value["tree", "ratio"], 1.15, "")
     }' "$data/medians"

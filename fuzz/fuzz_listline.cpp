@@ -67,10 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
     record_splitter splitter(record_splitter::kind::list);
-    std::vector<std::string> names;
+    std::vector<record> records;
     for (std::size_t at = 0; at < bytes.size(); at += piece)
-        splitter.feed(bytes.substr(at, piece), names);
-    splitter.finish(names);
+        splitter.feed(bytes.substr(at, piece), records);
+    splitter.finish(records);
+    std::vector<std::string> names;
+    for (record& r : records)
+        names.push_back(std::move(r.text));
     if (names != names_by_rule(bytes))
         std::abort();
     return 0;

@@ -16,20 +16,48 @@ void require(bool holds)
         std::abort();
 }
 
-bool has_control_byte(std::string_view text)
+// A leading blank, a C0 control or DEL, or a C1 control in UTF-8 (0xC2, then 0x80 to 0x9F).
+bool needs_escape(std::string_view name)
 {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+    if (name.starts_with(' '))
+        return true;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        const auto next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
+        if (byte < 0x20 || byte == 0x7F || (byte == 0xC2 && next >= 0x80 && next <= 0x9F))
             return true;
+    }
     return false;
 }
 
-// A backslash, then plain bytes, doubled backslashes and escapes of control bytes, at least one of these.
+// A backslash; then either escaped leading blanks, not followed by a raw blank, and
+// any pieces, or pieces with at least one escape of a control byte or of a C1 control.
+// The pieces: plain bytes, doubled backslashes and those escapes.
 bool escaped_shape(const std::string& text)
 {
-    static const std::regex shape(
-        R"(\\([^\\\x00-\x1f\x7f]|\\\\)*\\x(0[0-9a-f]|1[0-9a-f]|7f)([^\\\x00-\x1f\x7f]|\\\\|\\x(0[0-9a-f]|1[0-9a-f]|7f))*)");
+    static const std::string plain = R"([^\\\x00-\x1f\x7f]|\\\\)";
+    static const std::string escape = R"(\\x(?:[01][0-9a-f]|7f)|\\xc2\\x[89][0-9a-f])";
+    static const std::string piece = "(?:" + plain + "|" + escape + ")";
+    static const std::regex shape(R"(\\(?:(?:\\x20)+(?! ))" + piece + "*|(?:" + plain + ")*(?:" + escape +
+                                  ")" + piece + "*)");
     return std::regex_match(text, shape);
+}
+
+// In a text of the escaped shape: \x00 after the marker and an even run of backslashes.
+bool holds_escaped_nul(const std::string& text)
+{
+    static const std::regex nul(R"((?:^|[^\\])(?:\\\\)*\\x00)");
+    return std::regex_search(text.substr(1), nul);
+}
+
+// The escaped form once wrote leading blanks raw after its backslash; now each is \x20.
+std::string with_leading_blanks_escaped(const std::string& text)
+{
+    const std::size_t blanks = text.find_first_not_of(' ', 1) - 1;
+    std::string escaped = "\\";
+    for (std::size_t i = 0; i < blanks; ++i)
+        escaped += "\\x20";
+    return escaped + text.substr(1 + blanks);
 }
 
 // Whatever a line gives, the same line written from it gives again.
@@ -45,22 +73,23 @@ void line_reads_back(std::string_view line)
     require(again.what == got.what && again.name == got.name && again.number == got.number);
 }
 
-// A name comes back from its line, but for the two kinds of plain name that cannot.
+// A name is written with nothing left that the escaped form is for, and comes back from
+// its line, but for a name holding a NUL, which no file has and whose line is
+// malformed, and for a plain name that reads as escaped.
 void name_reads_back(const std::string& name, std::uint32_t value)
 {
+    require(!needs_escape(escaped_name(name)));
     const report_line got = parse_report_line(result_text(name, std::to_string(value)));
-    require(got.what == report_line::kind::value && got.number == value);
-    if (has_control_byte(name)) {
-        require(got.name == name);
+    const bool reads_as_escaped = !needs_escape(name) && escaped_shape(name);
+    if (reads_as_escaped ? holds_escaped_nul(name) : name.find('\0') != std::string::npos) {
+        require(got.what == report_line::kind::malformed);
         return;
     }
-    std::string field = name;
-    if (field.size() <= 42)
-        field.erase(0, std::min(field.find_first_not_of(' '), field.size()));
-    if (escaped_shape(field))
-        require(!got.name.empty() && escaped_name(got.name) == field);
+    require(got.what == report_line::kind::value && got.number == value);
+    if (reads_as_escaped)
+        require(got.name != name && escaped_name(got.name) == with_leading_blanks_escaped(name));
     else
-        require(got.name == field);
+        require(got.name == name);
 }
 
 }  // namespace

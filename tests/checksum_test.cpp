@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "known_values.h"
 #include "reference.h"
 
 namespace {
@@ -48,24 +49,9 @@ TEST(Checksum, ByteStepsAgreeWithTheReference)
         }
 }
 
-// The values that the command reports (the bytes, then 0xFF) and the plain CRC-24 of
-// the bytes, from RFC 4880's definition; "123456789" gives its check value 0x21CF02.
 TEST(Checksum, ValuesAndNearValues)
 {
-    struct value_case {
-        const char* label;
-        std::string bytes;
-        crcword value;
-        crcword near_value;
-    };
-    const value_case cases[] = {
-        {"empty", "", 12381419, 11994318},         {"abc", "abc", 1077960, 12196987},
-        {"digits", "123456789", 9968170, 2215682}, {"one 0x00", std::string(1, '\0'), 2582776, 6384083},
-        {"one 0xFF", "\xFF", 16372004, 12381419},  {"three 0xFF", "\xFF\xFF\xFF", 4263031, 13113324},
-        {"one 0x1A", "\x1A", 10703538, 9401198},   {"a CR LF", "a\r\n", 8920431, 10846116},
-        {"a LF", "a\n", 14962347, 1435951},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : known_values) {
         SCOPED_TRACE(c.label);
         const std::vector<byte> data(c.bytes.begin(), c.bytes.end());
         EXPECT_EQ(reference(init, data), c.near_value);

@@ -19,25 +19,42 @@ inline const std::string usage =
     "              reading large files takes longer\n"
     "\n"
     "crc24 " CRC24_NOTICE "\n";
+inline const std::string try_help = "Try 'crc24 --help' for more.\n";
+// What a refused command line writes on standard error, and nothing else.
+inline std::string refusal(const std::string& why)
+{
+    return "crc24: " + why + "\n" + try_help;
+}
 inline const std::string help =
     "usage: crc24 FILE...            checksum each FILE, in order\n"
-    "       crc24 @LIST              checksum each file named in LIST\n"
+    "       crc24 @LIST...           checksum each file named in each LIST\n"
     "       crc24 --check REPORT...  check files against their saved output\n"
     "       crc24 -v                 version text on standard error\n"
     "       crc24 --version          version text on standard output\n"
     "       crc24 --help             this text\n"
-    "Only the first argument chooses the mode; later ones are always names.\n"
+    "\n"
+    "Options come first, as typed; they end at the first other argument or at --.\n"
+    "  -c, --check       read each REPORT back and check the files named in it\n"
+    "  -q, --quiet       with --check: no OK lines\n"
+    "  --status          with --check: no verdict lines and no summaries\n"
+    "  --ignore-missing  with --check: no line for a file that does not exist\n"
+    "  -r, --recursive   check every file below each directory named, depth first,\n"
+    "                    each directory's entries sorted by bytes; a link to a\n"
+    "                    directory inside is not followed\n"
+    "A name starting with - is reached as ./-name or after --. A FILE or REPORT\n"
+    "of - as typed is standard input, and @- reads a LIST from standard input.\n"
     "\n"
     "An argument holding * or ? is replaced by the names of the files that it\n"
-    "matches in the last part of its path, sorted by bytes; with none it stays.\n"
+    "matches in the last part of its path (with -r, directories too), sorted by\n"
+    "bytes; with none it stays. ? takes one UTF-8 character, or else one byte.\n"
     "LIST holds one name per line (LF or CR LF; CRs and a final 0x1A are ignored),\n"
     "or names that each end with a NUL, as find -print0 writes them. A name is the\n"
     "whole line, blanks included; a blank line is an empty name.\n"
-    "--check reads result lines back (a REPORT of - is standard input), writes\n"
-    "NAME: OK, FAILED or error N for each, and a summary per report on standard\n"
-    "error.\n"
-    "A name holding a control byte is written as \\ and the name, with \\\\ for each\n"
-    "backslash and \\xHH for each control byte.\n"
+    "--check reads result lines back, writes NAME: OK, FAILED or error N for each,\n"
+    "and a summary per report on standard error.\n"
+    "A name holding a control byte (C1 ones in UTF-8 too) or starting with a blank\n"
+    "is written as \\ and the name, with \\\\ for each backslash, \\xHH for each\n"
+    "control byte (\\xc2\\xHH for a C1 control) and \\x20 for each leading blank.\n"
     "\n"
     "environment:\n"
     "  CRC24_THREADS=N  check on N threads, 1 to 1024; by default one for each CPU\n"
@@ -46,13 +63,17 @@ inline const std::string help =
     "  CRC24_KERNEL=K   check with kernel K: portable, pclmul, vpclmul, pmull, or\n"
     "                   best, the default: the fastest this CPU runs\n"
     "\n"
-    "exit status: 0 every file read (with --check: every entry OK); 1 otherwise,\n"
-    "  and for -v and no argument; 8 out of memory\n"
+    "exit status: 0 every file read (with --check: every entry OK, every report\n"
+    "  read and holding a result line); 1 otherwise, and for -v, no argument and\n"
+    "  a refused option; 8 out of memory\n"
     "error codes: 23 no such file; 24 may not be read (or a directory); 60 other\n";
 inline const std::string version = "crc24: $Revision: 1.4 $\n" CRC24_NOTICE "\n";
 // --version: the package version under the command's own name first.
 inline const std::string long_version = "crc24 " CRC24_VERSION "\n" + version;
 
+// A result line after the line end before it: the whole output of a computing mode is
+// the banner, then these, then one line end, byte for byte what the command writes as
+// the banner, an empty line, and each line with its own line end.
 inline std::string result_line(const std::string& name, const std::string& tail)
 {
     std::string line = "\n";
@@ -75,10 +96,14 @@ inline std::string report(const std::vector<std::string>& lines)
     return all + "\n";
 }
 
-// A line of the check mode, which ends with its line end.
+// A line as it leaves the command, whole, with its line end: a value, an error or a verdict.
+inline std::string whole_line(const std::string& name, const std::string& after_colon)
+{
+    return result_line(name, ": " + after_colon).substr(1) + "\n";
+}
 inline std::string verdict_line(const std::string& name, const std::string& verdict)
 {
-    return result_line(name, ": " + verdict).substr(1) + "\n";
+    return whole_line(name, verdict);
 }
 // The check mode's line on standard error after a report.
 inline std::string summary(const std::string& report, int ok, int failed, int unreadable, int not_checked,

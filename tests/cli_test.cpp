@@ -10,6 +10,7 @@
 
 #include "cli_expected.h"
 #include "reader/crc24.h"
+#include "reader/read_file.h"
 #include "run_binary.h"
 #include "temp_dir.h"
 
@@ -37,12 +38,24 @@ using Modes = cli_fixture;
 TEST_F(Modes, UsageAndVersionTexts)
 {
     const mode_case cases[] = {
-        {{}, "", usage, 1},       {{"--help"}, help, "", 0},      {{"--version"}, long_version, "", 0},
-        {{"-v"}, "", version, 1}, {{"-verbose"}, "", version, 1}, {{"-version", "abc.txt"}, "", version, 1},
+        {{}, "", usage + try_help, 1},
+        {{"--help"}, help, "", 0},
+        {{"--version"}, long_version, "", 0},
+        {{"-v"}, "", version, 1},
+        {{"-verbose"}, "", version, 1},
+        {{"-version", "abc.txt"}, "", version, 1},
+        // --help and --version win over every other option, and the version switch over the rest.
+        {{"-x", "--help"}, help, "", 0},
+        {{"-q", "--version", "abc.txt"}, long_version, "", 0},
+        {{"-v", "--help"}, help, "", 0},
+        {{"--version", "--help"}, long_version, "", 0},
+        {{"-c", "-v", "r.crc"}, "", version, 1},
+        {{"--bogus", "-vx"}, "", version, 1},
+        {{"--"}, "", usage + try_help, 1},
     };
     dir.write("abc.txt", "abc");
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args.empty() ? "no argument" : c.args.front());
+        SCOPED_TRACE(c.args.empty() ? "no argument" : c.args.front() + " " + c.args.back());
         const auto r = run(c.args);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
@@ -53,7 +66,7 @@ TEST_F(Modes, UsageAndVersionTexts)
 TEST_F(Modes, FirstArgumentsThatAreFileNames)
 {
     // Only '-' followed by 'v' is the switch; on POSIX '/' starts a path.
-    for (const std::string arg : {"/v", "xv", "sv.dat", "-V", "v", ""}) {
+    for (const std::string arg : {"/v", "xv", "sv.dat", "v", ""}) {
         SCOPED_TRACE("argument '" + arg + "'");
         const auto r = run({arg});
         EXPECT_EQ(r.out, report({error_line(arg, 23)}));
@@ -62,6 +75,61 @@ TEST_F(Modes, FirstArgumentsThatAreFileNames)
     }
     dir.write("sv.dat", "abc");
     EXPECT_EQ(run({"sv.dat"}).out, report({value_line("sv.dat", abc_value)}));
+}
+
+using Options = cli_fixture;
+
+TEST_F(Options, RefusedCommandLinesCheckNothing)
+{
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"-x"}, "unknown option '-x'"},
+        {{"-h"}, "unknown option '-h'"},
+        {{"-V", "abc.txt"}, "unknown option '-V'"},
+        {{"--bogus", "-c", "r.crc"}, "unknown option '--bogus'"},
+        {{"-r", "-c", "r.crc"}, "'-r' does not work with --check"},
+        {{"--check", "--recursive", "-r", "r.crc"}, "'--recursive' does not work with --check"},
+        {{"-rc", "r.crc"}, "unknown option '-rc'"},
+        {{"-cq", "r.crc"}, "unknown option '-cq'"},
+        {{"--check=r.crc"}, "unknown option '--check=r.crc'"},
+        {{"-\x1b[2J", "abc.txt"}, "unknown option '\\-\\x1b[2J'"},  // escaped, as names are
+        {{"-q", "abc.txt"}, "'-q' works only with --check"},
+        {{"--quiet", "abc.txt"}, "'--quiet' works only with --check"},
+        {{"--status", "--ignore-missing", "abc.txt"}, "'--status' works only with --check"},
+        {{"--ignore-missing", "@x.lst"}, "'--ignore-missing' works only with --check"},
+        {{"-c"}, "--check needs at least one report"},
+        {{"-q", "--check", "--"}, "--check needs at least one report"},
+        {{"@x.lst", "abc.txt"}, "'abc.txt' is not an @LIST argument; list mode takes no other"},
+        {{"@x.lst", "@x.lst", "-"}, "'-' is not an @LIST argument; list mode takes no other"},
+    };
+    dir.write("abc.txt", "abc");
+    dir.write("x.lst", "abc.txt\n");
+    for (const auto& [args, why] : cases) {
+        SCOPED_TRACE(args.front() + " " + args.back());
+        const auto r = run(args);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, refusal(why));
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
+TEST_F(Options, EndAtTheFirstOtherArgumentOrAtDoubleDash)
+{
+    using names = std::vector<std::string>;
+    const std::pair<names, names> cases[] = {
+        {{"--", "-x"}, {"-x"}},
+        {{"--", "--"}, {"--"}},
+        {{"--", "--help", "-v"}, {"--help", "-v"}},
+        {{"./-x"}, {"./-x"}},
+        {{"abc.txt", "-x", "--help", "-v", "-c", "--"}, {"abc.txt", "-x", "--help", "-v", "-c", "--"}},
+    };
+    dir.write_each({"abc.txt", "-x", "--", "--help", "-v", "-c"}, "abc");
+    for (const auto& [args, expected] : cases) {
+        SCOPED_TRACE(args.front() + " " + args.back());
+        const auto r = run(args);
+        EXPECT_EQ(checked_names(r.out), expected);
+        EXPECT_EQ(r.err, progress);
+        EXPECT_EQ(r.status, 0);
+    }
 }
 
 using Names = cli_fixture;
@@ -129,7 +197,7 @@ TEST_F(ListFile, LineEndsBlankLinesAndBlanks)
         {"blank line", "abc.txt\n\none.bin\n",
          report({value_line("abc.txt", abc_value), error_line("", 23), value_line("one.bin", "2582776")})},
         {"blanks belong to the name", " abc.txt\nabc.txt \n",
-         report({error_line(" abc.txt", 23), error_line("abc.txt ", 23)})},
+         report({error_line("\\\\x20abc.txt", 23), error_line("abc.txt ", 23)})},
         {"empty list", "", report({})},
         {"only an end-of-file mark", "\x1A", report({})},
         {"NUL-separated, a name holding a line end", "abc.txt\0line\nend\0"s,
@@ -174,15 +242,43 @@ TEST_F(ListFile, LongLineIsOneName)
     EXPECT_EQ(run({"@names.lst"}).out, report({value_line(name, abc_value)}));
 }
 
-TEST_F(ListFile, FurtherArgumentsAreIgnoredAndTheListMayNameItself)
+TEST_F(ListFile, TheListMayNameItself)
 {
     dir.write("abc.txt", "abc");
     dir.write("self.lst", "abc.txt\nself.lst\n");
-    const auto r = run({"@self.lst", "missing", "-v"});
+    const auto r = run({"@self.lst"});
     const crc24 self((dir.path() / "self.lst").c_str());
     EXPECT_EQ(r.out, report({value_line("abc.txt", abc_value),
                              value_line("self.lst", std::to_string(self.value()))}));
     EXPECT_EQ(r.status, 0);
+}
+
+// A name longer than any path is skipped with a message, in bounded memory; the
+// names around it are checked.
+TEST_F(ListFile, NamesLongerThan1MiBAreSkipped)
+{
+    dir.write("abc.txt", "abc");
+    const std::string too_long((std::size_t{1} << 20) + 1, 'n');
+    for (const std::string& separator : {std::string("\n"), std::string(1, '\0')}) {
+        SCOPED_TRACE(separator == "\n" ? "lines" : "NULs");
+        dir.write("long.lst", "abc.txt" + separator + too_long + separator + "abc.txt" + separator);
+        const auto r = run({"@long.lst"});
+        EXPECT_EQ(r.out, report({value_line("abc.txt", abc_value), value_line("abc.txt", abc_value)}));
+        EXPECT_EQ(r.err, progress + "crc24: long.lst: line 2: a name longer than 1048576 bytes, skipped\n");
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
+TEST_F(ListFile, EachListInTurnPastOneThatCannotBeRead)
+{
+    dir.write("abc.txt", "abc");
+    dir.write("a.lst", "abc.txt\n");
+    dir.write("b.lst", "nope\nabc.txt\n");
+    const auto r = run({"@a.lst", "@missing.lst", "@b.lst"});
+    EXPECT_EQ(r.out, report({value_line("abc.txt", abc_value), error_line("nope", 23),
+                             value_line("abc.txt", abc_value)}));
+    EXPECT_EQ(r.err, progress + "crc24: cannot read list file 'missing.lst': No such file or directory\n");
+    EXPECT_EQ(r.status, 1);
 }
 
 TEST_F(ListFile, UnreadableListIsReported)
@@ -193,6 +289,8 @@ TEST_F(ListFile, UnreadableListIsReported)
         {"@", "crc24: cannot read list file '': No such file or directory\n"},
         {"@v", "crc24: cannot read list file 'v': No such file or directory\n"},
         {"@sub", "crc24: cannot read list file 'sub': Is a directory\n"},
+        // No name reaches the terminal raw, in a message either.
+        {"@x\x1b[31my", "crc24: cannot read list file '\\x\\x1b[31my': No such file or directory\n"},
     };
     for (const auto& [arg, message] : cases) {
         SCOPED_TRACE(arg);
@@ -211,6 +309,85 @@ TEST_F(ListFile, EveryNameUnreadableGivesStatus1)
     EXPECT_EQ(r.status, 1);
 }
 
+using StandardInput = cli_fixture;
+
+TEST_F(StandardInput, ATypedDashOnlyAndAtDash)
+{
+    dir.write("abc.txt", "abc");
+    dir.write("-", "xyz");
+    dir.write("in", "abc\n");
+    dir.write("names.lst", "-\nabc.txt\n");
+    const std::string xyz = std::to_string(crc24((dir.path() / "-").c_str()).value());
+    const std::string abc_lf = std::to_string(crc24((dir.path() / "in").c_str()).value());
+    const std::string empty = "12381419";
+    struct stdin_case {
+        const char* label;
+        std::vector<std::string> args;
+        std::string input;
+        std::vector<std::string> lines;
+    };
+    const stdin_case cases[] = {
+        {"a typed dash", {"-"}, "in", {value_line("-", abc_lf)}},
+        {"each dash reads what is left",
+         {"abc.txt", "-", "-", "abc.txt"},
+         "in",
+         {value_line("abc.txt", abc_value), value_line("-", abc_lf), value_line("-", empty),
+          value_line("abc.txt", abc_value)}},
+        {"after --", {"--", "-"}, "in", {value_line("-", abc_lf)}},
+        {"a dash from a pattern is the file", {"?"}, "in", {value_line("-", xyz)}},
+        {"a dash from a list is the file",
+         {"@names.lst"},
+         "in",
+         {value_line("-", xyz), value_line("abc.txt", abc_value)}},
+        {"the list from standard input",
+         {"@-"},
+         "names.lst",
+         {value_line("-", xyz), value_line("abc.txt", abc_value)}},
+        {"a second list from standard input is empty",
+         {"@-", "@-", "@names.lst"},
+         "names.lst",
+         {value_line("-", xyz), value_line("abc.txt", abc_value), value_line("-", xyz),
+          value_line("abc.txt", abc_value)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto r =
+            run_crc24(c.args, {dir.path(), stdout_target::capture, {}, {}, 120, dir.path() / c.input});
+        EXPECT_EQ(r.out, report(c.lines));
+        EXPECT_EQ(r.err, progress);
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+// Standard input may be a file that something before has read part of: only what is
+// left is read, in as many reads as it takes.
+TEST_F(StandardInput, WhatIsLeftOfAFileReadInPart)
+{
+    const std::string big(read_block + 12345, 'x');
+    std::string report_text = "\n";  // the byte read before: the rest is whole lines
+    int entries = 0;
+    for (; report_text.size() < 3 * read_block; ++entries)
+        report_text += value_line("abc.txt", abc_value);
+    dir.write("abc.txt", "abc");
+    dir.write("big", big);
+    dir.write("rest", big.substr(1));
+    dir.write("r.crc", report_text);
+    // bash's exec -a keeps the program name; QEMU_ARGV0 hands it on under an emulator.
+    const auto after_one_byte = [this](const std::string& input, const std::vector<std::string>& args) {
+        const std::vector<std::string> wrapper = {
+            "/bin/bash", "-c",
+            "dd bs=1 count=1 of=/dev/null 2>/dev/null; QEMU_ARGV0=crc24 exec -a crc24 \"$0\" \"$@\""};
+        return run_crc24(args, {dir.path(), stdout_target::capture, wrapper, {}, 120, dir.path() / input});
+    };
+    auto r = after_one_byte("big", {"-"});
+    EXPECT_EQ(r.out, report({value_line("-", std::to_string(crc24((dir.path() / "rest").c_str()).value()))}));
+    EXPECT_EQ(r.status, 0);
+    r = after_one_byte("r.crc", {"-c", "-q", "-"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, summary("-", entries, 0, 0, 0, 0));
+    EXPECT_EQ(r.status, 0);
+}
+
 // A small tree and the report of it, made by the command itself.
 struct Check : cli_fixture {
     const std::string long_name = std::string(45, 'L') + ".txt";
@@ -218,6 +395,8 @@ struct Check : cli_fixture {
 
     void SetUp() override
     {
+        for (const auto& name : names)
+            fs::remove_all(dir.path() / name);  // a case may have left a directory there
         fs::create_directory(dir.path() / "sub");
         dir.write("a.txt", "abc");
         dir.write("sub/b.bin", std::string(3000, 'b'));
@@ -264,13 +443,13 @@ TEST_F(Check, VerdictsSummariesAndStatuses)
          summary("r.crc", 2, 0, 1, 0, 0),
          1},
         {"report on standard input", {}, {"--check", "-"}, "r.crc", all_ok(), summary("-", 3, 0, 0, 0, 0), 0},
-        {"standard input twice",
+        {"standard input twice: the second time it holds no result line",
          {},
          {"--check", "-", "-"},
          "r.crc",
          all_ok(),
          summary("-", 3, 0, 0, 0, 0) + "crc24: -: no result line\n",
-         0},
+         1},
         {"two reports, one missing",
          {},
          {"--check", "missing.crc", "r.crc"},
@@ -320,6 +499,27 @@ TEST_F(Check, VerdictsSummariesAndStatuses)
          "crc24: m.crc: line 4: not a result line\n" +
              summary("m.crc", 1, 0, 0, 0, 2),
          1},
+        {"a name holding a NUL is malformed, not the file before it",
+         [](const temp_dir& d) {
+             d.write("a", "abc");
+             d.write("n.crc",
+                     value_line("\\a\\x00anything\\x0a", abc_value) + value_line("a.txt", abc_value));
+         },
+         {"--check", "n.crc"},
+         "",
+         ok("a.txt"),
+         "crc24: n.crc: line 2: not a result line\n" + summary("n.crc", 1, 0, 0, 0, 1),
+         1},
+        {"a line longer than 1 MiB is malformed, in bounded memory",
+         [](const temp_dir& d) {
+             d.write("l.crc", value_line(std::string(std::size_t{1} << 20, 'x'), abc_value) +
+                                  value_line("a.txt", abc_value));
+         },
+         {"--check", "l.crc"},
+         "",
+         ok("a.txt"),
+         "crc24: l.crc: line 2: longer than 1048576 bytes\n" + summary("l.crc", 1, 0, 0, 0, 1),
+         1},
         {"report without a result line",
          [](const temp_dir& d) { d.write("b.crc", banner + "\n"); },
          {"--check", "b.crc"},
@@ -327,12 +527,81 @@ TEST_F(Check, VerdictsSummariesAndStatuses)
          "",
          "crc24: b.crc: no result line\n",
          1},
-        {"no report",
+        {"a report without a result line beside a good one",
+         [](const temp_dir& d) { d.write("b.crc", banner + "\n"); },
+         {"--check", "r.crc", "b.crc"},
+         "",
+         all_ok(),
+         summary("r.crc", 3, 0, 0, 0, 0) + "crc24: b.crc: no result line\n",
+         1},
+        {"-c", {}, {"-c", "r.crc"}, "", all_ok(), summary("r.crc", 3, 0, 0, 0, 0), 0},
+        {"a report named after --",
+         [](const temp_dir& d) { fs::copy_file(d.path() / "r.crc", d.path() / "-r.crc"); },
+         {"-c", "--", "-r.crc"},
+         "",
+         all_ok(),
+         summary("-r.crc", 3, 0, 0, 0, 0),
+         0},
+        {"quiet: no OK lines",
+         [](const temp_dir& d) {
+             d.write("a.txt", "abd");
+             fs::remove(d.path() / "sub/b.bin");
+         },
+         {"-q", "-c", "r.crc"},
+         "",
+         verdict_line("a.txt", "FAILED") + verdict_line("sub/b.bin", "error 23"),
+         summary("r.crc", 1, 1, 1, 0, 0),
+         1},
+        {"quiet, all OK", {}, {"--check", "--quiet", "r.crc"}, "", "", summary("r.crc", 3, 0, 0, 0, 0), 0},
+        {"status: only the status tells",
+         [](const temp_dir& d) { d.write("a.txt", "abd"); },
+         {"-c", "--status", "r.crc"},
+         "",
+         "",
+         "",
+         1},
+        {"status, all OK", {}, {"-c", "--status", "r.crc"}, "", "", "", 0},
+        {"status: malformed lines are not told",
+         [](const temp_dir& d) { d.write("m.crc", value_line("a.txt", abc_value) + "\nstray\n"); },
+         {"-c", "--status", "m.crc"},
+         "",
+         "",
+         "",
+         1},
+        {"status: a report that cannot be read is told",
          {},
-         {"--check"},
+         {"-c", "--status", "missing.crc", "r.crc"},
          "",
          "",
-         "crc24: --check needs at least one report\nTry 'crc24 --help' for more information.\n",
+         "crc24: cannot read report 'missing.crc': No such file or directory\n",
+         1},
+        {"ignore-missing: a missing file gets no line and counts as not checked",
+         [](const temp_dir& d) { fs::remove(d.path() / "a.txt"); },
+         {"-c", "--ignore-missing", "r.crc"},
+         "",
+         tail,
+         summary("r.crc", 2, 0, 0, 1, 0),
+         0},
+        {"ignore-missing: any other error stays",
+         [](const temp_dir& d) {
+             fs::remove(d.path() / "a.txt");
+             fs::create_directory(d.path() / "a.txt");
+         },
+         {"-c", "--ignore-missing", "r.crc"},
+         "",
+         verdict_line("a.txt", "error 24") + tail,
+         summary("r.crc", 2, 0, 1, 0, 0),
+         1},
+        {"ignore-missing: nothing left to check",
+         [](const temp_dir& d) {
+             fs::remove_all(d.path() / "sub");
+             fs::remove(d.path() / "a.txt");
+             fs::remove(d.path() / (std::string(45, 'L') + ".txt"));
+         },
+         {"-c", "--ignore-missing", "r.crc"},
+         "",
+         "",
+         summary("r.crc", 0, 0, 0, 3, 0) + "crc24: no entry was checked\n",
          1},
         {"a later --check is a file name",
          {},
@@ -366,17 +635,27 @@ TEST_F(Check, VerdictsSummariesAndStatuses)
 
 // Names that would break a line or reach the terminal raw, and how they are written.
 const std::pair<std::string, std::string> control_names[] = {
-    {"line\nfeed", "\\line\\x0afeed"}, {"car\rriage", "\\car\\x0driage"},
-    {"\x1B[2Jesc", "\\\\x1b[2Jesc"},   {"a\tb", "\\a\\x09b"},
-    {"del\x7F", "\\del\\x7f"},         {"back\\slash\n", "\\back\\\\slash\\x0a"},
+    {"line\nfeed", "\\line\\x0afeed"},
+    {"car\rriage", "\\car\\x0driage"},
+    {"\x1B[2Jesc", "\\\\x1b[2Jesc"},
+    {"a\tb", "\\a\\x09b"},
+    {"del\x7F", "\\del\\x7f"},
+    {"back\\slash\n", "\\back\\\\slash\\x0a"},
+    {"csi\xC2\x9Bm", "\\csi\\xc2\\x9bm"},
+    {"\xC2\x85nel", "\\\\xc2\\x85nel"},
 };
 
+// A C0 control but the line feed, DEL, or a C1 control in UTF-8.
 bool holds_control_byte_but_lf(const std::string& text)
 {
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return (byte < 0x20 && c != '\n') || byte == 0x7F;
-    });
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte < 0x20 && byte != '\n') || byte == 0x7F)
+            return true;
+        if (byte == 0xC2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80)
+            return true;
+    }
+    return false;
 }
 
 TEST_F(Check, NamesWithControlBytesAreEscapedAndReadBack)
@@ -392,6 +671,30 @@ TEST_F(Check, NamesWithControlBytesAreEscapedAndReadBack)
         const auto checked = run_crc24({"--check", "r.crc"}, {tree.path(), stdout_target::capture, {}});
         EXPECT_EQ(checked.out, verdict_line(written, "OK"));
         EXPECT_EQ(checked.err, summary("r.crc", 1, 0, 0, 1, 0));
+        EXPECT_EQ(checked.status, 0);
+    }
+}
+
+// Blanks that start a name would read as fill, and the check would take another file.
+TEST_F(Check, LeadingBlanksAreEscapedAndReadBack)
+{
+    const std::string name41(41, 'n'), name50(50, 'n');
+    const std::pair<std::string, std::string> cases[] = {
+        {" lead", "\\\\x20lead"},
+        {"  a b", "\\\\x20\\x20a b"},
+        {" " + name41, "\\\\x20" + name41},
+        {" " + name50, "\\\\x20" + name50},
+    };
+    for (const auto& [name, written] : cases) {
+        SCOPED_TRACE(written);
+        temp_dir tree;
+        tree.write(name, "abc");
+        tree.write(name.substr(name.find_first_not_of(' ')), "not abc");
+        const auto made = run_crc24({name}, {tree.path(), stdout_target::capture, {}});
+        EXPECT_EQ(made.out, report({value_line(written, abc_value)}));
+        tree.write("r.crc", made.out);
+        const auto checked = run_crc24({"--check", "r.crc"}, {tree.path(), stdout_target::capture, {}});
+        EXPECT_EQ(checked.out, verdict_line(written, "OK"));
         EXPECT_EQ(checked.status, 0);
     }
 }
@@ -455,6 +758,7 @@ TEST_F(Wildcards, PatternsAreReplacedInPlaceBySortedNames)
         {{"utf8/?t\xC3\xA9*"}, {ete_name}},  // ? takes one character, É's two bytes
         {{"utf8/??t\xC3\xA9*"}, {"utf8/??t\xC3\xA9*"}},
         {{"nodir/*.txt"}, {"nodir/*.txt"}},
+        {{"a.txt/*"}, {"a.txt/*"}},  // no directory either: nothing to report
         {{"*/s1.txt"}, {"*/s1.txt"}},
         {{"s?b/s1.txt"}, {"s?b/s1.txt"}},
         {{"\x01*.txt"}, {"\\\\x01*.txt"}},  // as the escaped form writes it
@@ -542,7 +846,8 @@ TEST_F(MemoryLimit, LaterFailuresEndTheSameWay)
         GTEST_SKIP() << reason;
     dir.write("huge.lst", std::string(8 * 1024 * 1024, 'n'));
     const auto r = run_short_of_memory(dir, {"@huge.lst"});
-    EXPECT_EQ(r.out, "24 bit crc values calculated by " CRC24_BINARY " $Revision: 1.4 $\n");
+    // The banner goes out with the empty line after it.
+    EXPECT_EQ(r.out, "24 bit crc values calculated by " CRC24_BINARY " $Revision: 1.4 $\n\n");
     EXPECT_EQ(r.err, progress + "crc24: out of memory\n");
     EXPECT_EQ(r.status, 8);
 }

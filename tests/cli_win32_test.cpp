@@ -53,14 +53,19 @@ TEST_F(Modes, UsageAndVersionTexts)
         int status;
     };
     const mode_case cases[] = {
-        {"crc24", "", usage, 1},
+        {"crc24", "", usage + try_help, 1},
         {"crc24 --help", help, "", 0},
         {"crc24 --version", long_version, "", 0},
         {"crc24 -v", "", version, 1},
         {"crc24 /v", "", version, 1},
         {"crc24 /verbose abc.txt", "", version, 1},
         {"crc24 \"/v\"", "", version, 1},
-        {"crc24 \t  ", "", usage, 1},
+        {"crc24 /version", "", version, 1},
+        {"crc24 -c /vERSION r.crc", "", version, 1},  // then letters of either case
+        {"crc24 \t  ", "", usage + try_help, 1},
+        {"crc24 -x a.txt", "", refusal("unknown option '-x'"), 1},
+        {"crc24 @x.lst abc.txt", "", refusal("'abc.txt' is not an @LIST argument; list mode takes no other"),
+         1},
     };
     dir.write("abc.txt", "abc");
     for (const auto& c : cases) {
@@ -69,6 +74,18 @@ TEST_F(Modes, UsageAndVersionTexts)
         EXPECT_EQ(r.out, crlf(c.out));
         EXPECT_EQ(r.err, crlf(c.err));
         EXPECT_EQ(r.status, c.status);
+    }
+}
+
+// /v takes only letters after it: /videos/a.mp4 is a path from the root of the drive.
+TEST_F(Modes, SlashVWithMoreThanLettersIsAName)
+{
+    for (const std::string arg : {"/videos/a.mp4", "/v1", "/v.txt", "/V"}) {
+        SCOPED_TRACE(arg);
+        const auto r = run("crc24 " + arg);
+        EXPECT_EQ(checked_names(without_cr(r.out)), std::vector<std::string>{arg});
+        EXPECT_EQ(r.err, crlf(progress));
+        EXPECT_EQ(r.status, 1);
     }
 }
 
@@ -148,6 +165,29 @@ TEST_F(Names, NonAsciiNamesShowTheirUtf8Bytes)
     }
 }
 
+using StandardInput = cli_fixture;
+
+TEST_F(StandardInput, ATypedDashAndAtDash)
+{
+    dir.write("abc.txt", "abc");
+    dir.write("in", "abc");
+    dir.write("names.lst", "abc.txt\r\n-\r\n");
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"crc24 - -", {value_line("-", abc_value), value_line("-", "12381419")}},
+        {"crc24 \"-\" abc.txt", {value_line("-", abc_value), value_line("abc.txt", abc_value)}},
+        {"crc24 @-", {value_line("abc.txt", abc_value), error_line("-", 23)}},  // a listed - is a file
+    };
+    for (const auto& [command_line, lines] : cases) {
+        SCOPED_TRACE(command_line);
+        const bool list_on_input = command_line.ends_with("@-");
+        const auto r = run_command_line(command_line, dir.path(), true,
+                                        dir.path() / (list_on_input ? "names.lst" : "in"));
+        EXPECT_EQ(r.out, crlf(report(lines)));
+        EXPECT_EQ(r.err, crlf(progress));
+        EXPECT_EQ(r.status, list_on_input ? 1 : 0);
+    }
+}
+
 using Check = cli_fixture;
 
 // A report written under Windows, CR LF and all, read back from a file and from standard input.
@@ -185,6 +225,31 @@ TEST_F(Check, ControlBytesInNamesAreEscaped)
     EXPECT_EQ(checked.out, "");
     EXPECT_EQ(checked.err, crlf(summary("gone.crc", 0, 0, 0, 2, 0)));
     EXPECT_EQ(checked.status, 1);
+}
+
+// Windows names may start with a blank or hold a C1 control: both are escaped, and
+// the check reads them back to the same files.
+TEST_F(Check, LeadingBlanksAndC1ControlsInNamesAreEscaped)
+{
+    const std::pair<std::string, std::string> names[] = {{" lead.txt", "\\\\x20lead.txt"},
+                                                         {"csi\xC2\x9Bm.txt", "\\csi\\xc2\\x9bm.txt"}};
+    dir.write("lead.txt", "not abc");
+    std::string list, verdicts;
+    std::vector<std::string> lines;
+    for (const auto& [name, written] : names) {
+        std::ofstream(dir.path() / fs::path(std::u8string(name.begin(), name.end())), std::ios::binary)
+            << "abc";
+        list += name + "\r\n";
+        lines.push_back(value_line(written, abc_value));
+        verdicts += verdict_line(written, "OK");
+    }
+    dir.write("names.lst", list);
+    const auto made = run("crc24 @names.lst");
+    EXPECT_EQ(made.out, crlf(report(lines)));
+    dir.write("r.crc", made.out);
+    const auto checked = run("crc24 --check r.crc");
+    EXPECT_EQ(checked.out, crlf(verdicts));
+    EXPECT_EQ(checked.status, 0);
 }
 
 using CommandLine = cli_fixture;
@@ -347,6 +412,46 @@ TEST_F(Wildcards, ExpandedNamesAreChecked)
     const auto r = run("crc24 " + drive + "*.dat");
     EXPECT_EQ(r.out,
               crlf(report({value_line(drive + "1.dat", abc_value), value_line(drive + "2.dat", abc_value)})));
+    EXPECT_EQ(r.status, 0);
+}
+
+using Recursion = cli_fixture;
+
+// Names below a directory get backslashes, after the argument as typed; hidden and
+// system files are walked too, and a pattern matches directories.
+TEST_F(Recursion, DirectoriesAreWalkedWithTheirNamesJoinedByBackslashes)
+{
+    for (const char* sub : {"t", "t\\sub", "t\\.d"})
+        fs::create_directory(dir.path() / sub);
+    dir.write_each({"t\\sub\\a", "t\\b", "t\\.d\\e", "t\\hidden", "x.txt"}, "abc");
+    ASSERT_TRUE(SetFileAttributesW((dir.path() / "t\\hidden").c_str(),
+                                   FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    using names = std::vector<std::string>;
+    const std::pair<std::string, names> cases[] = {
+        {"t", {"t\\.d\\e", "t\\b", "t\\hidden", "t\\sub\\a"}},
+        {"t\\", {"t\\.d\\e", "t\\b", "t\\hidden", "t\\sub\\a"}},
+        {"t/", {"t/.d\\e", "t/b", "t/hidden", "t/sub\\a"}},
+        {"*", {"t\\.d\\e", "t\\b", "t\\hidden", "t\\sub\\a", "x.txt"}},
+        {"x.txt", {"x.txt"}},
+    };
+    for (const auto& [argument, expected] : cases) {
+        SCOPED_TRACE(argument);
+        const auto r = run("crc24 -r " + argument);
+        EXPECT_EQ(checked_names(without_cr(r.out)), expected);
+        EXPECT_EQ(r.err, crlf(progress));
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+TEST_F(Recursion, ReportChecksBack)
+{
+    fs::create_directories(dir.path() / "t\\sub");
+    dir.write_each({"t\\sub\\a", "t\\b"}, "abc");
+    const auto made = run("crc24 -r t");
+    ASSERT_EQ(made.status, 0);
+    dir.write("t.crc", made.out);
+    const auto r = run("crc24 --check t.crc");
+    EXPECT_EQ(without_cr(r.out), verdict_line("t\\b", "OK") + verdict_line("t\\sub\\a", "OK"));
     EXPECT_EQ(r.status, 0);
 }
 

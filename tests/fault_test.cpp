@@ -47,6 +47,7 @@ struct scenario {
     std::vector<std::string> wrapper;
     std::vector<std::string> environment;
     std::string skip_reason;
+    std::function<void()> afterwards;  // undoes what would keep the scratch directory from going
 };
 
 struct fault_row {
@@ -115,11 +116,10 @@ std::string abc_file(const temp_dir& dir, const std::string& name)
     return name;
 }
 
-scenario unreadable_file(const temp_dir& dir)
+// The command runs as nobody when the tests run as root, whom no permission bits stop.
+scenario with_permissions_in_force(const temp_dir& dir, std::vector<std::string> args)
 {
-    const auto file = dir.write("locked", "abc");
-    fs::permissions(file, fs::perms::none);
-    scenario s({"locked"});
+    scenario s(std::move(args));
     if (geteuid() == 0) {
         if (access("/usr/bin/setpriv", X_OK) != 0)
             return scenario::skipped("running as root without setpriv, so every file is readable");
@@ -129,24 +129,61 @@ scenario unreadable_file(const temp_dir& dir)
     return s;
 }
 
-// A relative name longer than PATH_MAX, made of directories that each have a short enough name.
-std::string deep_relative_path(const temp_dir& dir)
+scenario unreadable_file(const temp_dir& dir)
+{
+    const auto file = dir.write("locked", "abc");
+    fs::permissions(file, fs::perms::none);
+    return with_permissions_in_force(dir, {"locked"});
+}
+
+// A directory that may be searched, so that its file f can be read, but not listed.
+scenario unlistable_directory(const temp_dir& dir)
+{
+    const auto noread = dir.path() / "noread";
+    fs::create_directory(noread);
+    dir.write("noread/f", "abc");
+    fs::permissions(noread, static_cast<fs::perms>(0311));
+    scenario s = with_permissions_in_force(dir, {"noread/*", "noread/f"});
+    s.afterwards = [noread] { fs::permissions(noread, fs::perms::owner_all, fs::perm_options::add); };
+    return s;
+}
+
+// A relative directory name longer than PATH_MAX, ending in '/', made of names that are each
+// short enough.
+std::string deep_directory_name()
 {
     const std::string part(200, 'd');
     std::string relative;
+    while (relative.size() <= PATH_MAX)
+        relative += part + "/";
+    return relative;
+}
+
+// Makes the directories of deep_directory_name() with a file abc in the deepest; returns that name.
+std::string deep_directory(const temp_dir& dir)
+{
+    const std::string relative = deep_directory_name();
     int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-    while (relative.size() <= PATH_MAX) {
+    for (std::size_t at = 0; at < relative.size();) {
+        const std::size_t slash = relative.find('/', at);
+        const std::string part = relative.substr(at, slash - at);
         mkdirat(fd, part.c_str(), 0755);
         const int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY);
         close(fd);
         fd = next;
-        relative += part + "/";
+        at = slash + 1;
     }
     const int file = openat(fd, "abc", O_WRONLY | O_CREAT, 0644);
     EXPECT_EQ(write(file, "abc", 3), 3);
     close(file);
     close(fd);
-    return relative + "abc";
+    return relative;
+}
+
+// A relative name longer than PATH_MAX, made of directories that each have a short enough name.
+std::string deep_relative_path(const temp_dir& dir)
+{
+    return deep_directory(dir) + "abc";
 }
 
 // The part after the name of each result line, for names too long to spell out in a row.
@@ -177,9 +214,7 @@ scenario long_directory_names_with_few_descriptors(const temp_dir& dir)
 {
     if (access("/usr/bin/prlimit", X_OK) != 0)
         return scenario::skipped("prlimit is missing");
-    std::string name = deep_relative_path(dir);
-    name.erase(name.size() - 3);  // "abc"
-    scenario s(std::vector<std::string>(30, name));
+    scenario s(std::vector<std::string>(30, deep_directory(dir)));
     s.wrapper = {"/usr/bin/prlimit", "--nofile=20"};
     return s;
 }
@@ -209,6 +244,20 @@ scenario listing_fails_after(int names, std::vector<std::string> args)
 }
 
 const std::vector<std::string> listed_files = {"sub/a.txt", "sub/b.txt", "sub/c.txt", "sub/d.txt"};
+
+// The command with every directory failing to open as in a process out of descriptors.
+scenario directories_fail_to_open(std::vector<std::string> args)
+{
+    scenario s(std::move(args));
+    s.environment = {"LD_PRELOAD=" CRC24_READDIR_FAULT, "OPENDIR_FAULT=1",
+                     "ASAN_OPTIONS=verify_asan_link_order=0"};
+    return s;
+}
+
+std::string unreadable_directory_line(const std::string& name, const std::string& reason)
+{
+    return "crc24: cannot read directory '" + name + "': " + reason + "\n";
+}
 
 const fault_row fault_rows[] = {
     {"missing file", [](const temp_dir&) { return scenario({"nope"}); },
@@ -267,6 +316,52 @@ const fault_row fault_rows[] = {
      [](const run_result& r) {
          EXPECT_EQ(checked_names(r.out), (std::vector<std::string>{"abc.txt", "*.txt"}));
          EXPECT_EQ(r.err, "crc24: cannot read directory '.': Input/output error\n" + progress);
+         EXPECT_EQ(r.status, 1);
+     }},
+    {"directory that may be searched but not listed", unlistable_directory,
+     [](const run_result& r) {
+         // Under setpriv the banner names the binary by its path.
+         EXPECT_EQ(checked_names(r.out), (std::vector<std::string>{"noread/*", "noread/f"}));
+         EXPECT_EQ(result_tails(r.out), (std::vector<std::string>{"error 23", abc_value}));
+         EXPECT_EQ(r.err, unreadable_directory_line("noread/", "Permission denied") + progress);
+         EXPECT_EQ(r.status, 1);
+     }},
+    {"a directory that cannot be opened, named with an escape",
+     [](const temp_dir& dir) {
+         fs::create_directory(dir.path() / "e\x1b[31m");
+         return directories_fail_to_open({"e\x1b[31m/*"});
+     },
+     [](const run_result& r) {
+         EXPECT_EQ(r.out, report({error_line("\\e\\x1b[31m/*", 23)}));
+         EXPECT_EQ(r.err, unreadable_directory_line("\\e\\x1b[31m/", "Too many open files") + progress);
+         EXPECT_EQ(r.status, 1);
+     }},
+    {"directories that cannot be opened for want of descriptors",
+     [](const temp_dir& dir) {
+         fs::create_directory(dir.path() / "sub");
+         return directories_fail_to_open(
+             {"sub/*.txt", deep_directory(dir) + "a*", "nodir/*", "*.txt", abc_file(dir, "abc.txt")});
+     },
+     [](const run_result& r) {
+         const std::string deep = deep_directory_name();
+         EXPECT_EQ(r.out, report({error_line("sub/*.txt", 23), error_line(deep + "a*", 23),
+                                  error_line("nodir/*", 23), error_line("*.txt", 23),
+                                  value_line("abc.txt", abc_value)}));
+         // A directory that does not exist is no failure to report.
+         EXPECT_EQ(r.err, unreadable_directory_line("sub/", "Too many open files") +
+                              unreadable_directory_line(deep, "Too many open files") +
+                              unreadable_directory_line(".", "Too many open files") + progress);
+         EXPECT_EQ(r.status, 1);
+     }},
+    {"patterns in a directory longer than PATH_MAX",
+     [](const temp_dir& dir) {
+         const std::string deep = deep_directory(dir);
+         return scenario({deep + "a?c", deep + "nodir/*"});
+     },
+     [](const run_result& r) {
+         const std::string deep = deep_directory_name();
+         EXPECT_EQ(r.out, report({value_line(deep + "abc", abc_value), error_line(deep + "nodir/*", 23)}));
+         EXPECT_EQ(r.err, progress);
          EXPECT_EQ(r.status, 1);
      }},
     {"sparse file over 4 GiB",
@@ -416,6 +511,8 @@ TEST_P(FaultMatrix, EndsWithAClearAnswer)
     const run_result r = run_crc24(s.args, {dir.path(), s.out, s.wrapper, s.environment, 300});
     if (beside.joinable())
         beside.join();
+    if (s.afterwards)
+        s.afterwards();
     EXPECT_FALSE(r.timed_out);
     row.verify(r);
 }

@@ -1,9 +1,10 @@
-// CRC24_KERNEL through the real binary. ctest also runs this whole suite once for each
-// kernel the build has, with CRC24_KERNEL set; a run whose kernel this CPU lacks skips.
+// CRC24_KERNEL through the real binary: every name of the kernel table runs or is refused
+// before a line is written.
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,18 +14,6 @@
 #include "temp_dir.h"
 
 namespace {
-
-class forced_kernel_runs : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        const char* forced = std::getenv("CRC24_KERNEL");
-        for (const auto& k : crc24_kernels::all())
-            if (forced && k.name == std::string_view(forced) && !k.usable)
-                GTEST_SKIP() << "CRC24_KERNEL=" << forced << " needs " << k.needs << ", which this CPU lacks";
-    }
-};
-::testing::Environment* const forced_kernel = ::testing::AddGlobalTestEnvironment(new forced_kernel_runs);
 
 // CRC24_KERNEL for the commands that one test starts; the suite's own value comes back after.
 class kernel_variable {
@@ -56,7 +45,10 @@ TEST(KernelChoice, ChosenKernelChecksOrNothingIsChecked)
     in_dir.cwd = dir.path();
     const std::string checked = report({value_line("a", abc_value)});
 
-    for (const char* name : {"portable", "pclmul", "vpclmul", "pmull", "best", ""}) {
+    std::vector<const char*> names = {"best", ""};
+    for (const auto& k : crc24_kernels::all())
+        names.push_back(k.name);
+    for (const char* name : names) {
         const kernel_variable setting(name);
         const run_result r = run_crc24({"a"}, in_dir);
         bool runs = *name == 0 || std::string_view(name) == "best";

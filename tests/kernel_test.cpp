@@ -1,4 +1,5 @@
 // One suite for every kernel: each must agree with the bit-serial step.
+#include "built_kernels.h"
 #include "crc24/kernels.h"
 
 #include <algorithm>
@@ -9,14 +10,6 @@
 
 #include "reader/read_file.h"
 #include "reference.h"
-
-namespace crc24_kernels {
-// Names the kernel in test listings instead of dumping its bytes.
-void PrintTo(const kernel& k, std::ostream* os)
-{
-    *os << k.name;
-}
-}  // namespace crc24_kernels
 
 namespace {
 
@@ -83,14 +76,6 @@ TEST_P(Kernel, LargeRandomBuffers)
     for (auto [accum, len] : cases)
         EXPECT_EQ(run(accum, data.data(), len), reference(accum, data.data(), len))
             << "length " << len << " from register " << accum;
-}
-
-// The kernels that this build has.
-std::vector<kernel> built_kernels()
-{
-    std::vector<kernel> built;
-    std::ranges::copy_if(crc24_kernels::all(), std::back_inserter(built), &kernel::run);
-    return built;
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Kernel, ::testing::ValuesIn(built_kernels()),

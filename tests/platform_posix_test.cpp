@@ -206,6 +206,7 @@ TEST(Platform, UsableCpusFollowTheAffinityMask)
 
 #include <csignal>
 #include <string_view>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -214,19 +215,25 @@ namespace {
 struct interrupt_case {
     const char* label;
     int signal;
-    bool ignored_before;   // as under nohup, or in a background job
-    bool erasable;         // the text last written stands to be taken back
-    bool guard_gone;       // the signal comes after the guard's end
-    const char* expected;  // on standard error
+    bool ignored_before;                                      // as under nohup, or in a background job
+    std::vector<std::pair<const char*, const char*>> writes;  // each text and its eraser
+    bool guard_gone;                                          // the signal comes after the guard's end
+    const char* expected;                                     // on standard error
 };
 
 const interrupt_case interrupt_cases[] = {
-    {"Ctrl-C on a standing text", SIGINT, false, true, false, "[drawn][erased]"},
-    {"termination request", SIGTERM, false, true, false, "[drawn][erased]"},
-    {"hang-up", SIGHUP, false, true, false, "[drawn][erased]"},
-    {"nothing standing", SIGINT, false, false, false, "[drawn]"},
-    {"an ignored hang-up stays ignored", SIGHUP, true, true, false, "[drawn]"},
-    {"after the guard's end", SIGTERM, false, true, true, "[drawn]"},
+    {"Ctrl-C on a standing text", SIGINT, false, {{"[drawn]", "[erased]"}}, false, "[drawn][erased]"},
+    {"termination request", SIGTERM, false, {{"[drawn]", "[erased]"}}, false, "[drawn][erased]"},
+    {"hang-up", SIGHUP, false, {{"[drawn]", "[erased]"}}, false, "[drawn][erased]"},
+    {"the eraser of the last write",
+     SIGINT,
+     false,
+     {{"[drawn]", "[e1]"}, {"[longer]", "[e2]"}},
+     false,
+     "[drawn][longer][e2]"},
+    {"nothing standing", SIGINT, false, {{"[drawn]", "[erased]"}, {"[gone]", ""}}, false, "[drawn][gone]"},
+    {"an ignored hang-up stays ignored", SIGHUP, true, {{"[drawn]", "[erased]"}}, false, "[drawn]"},
+    {"after the guard's end", SIGTERM, false, {{"[drawn]", "[erased]"}}, true, "[drawn]"},
 };
 
 TEST(Platform, InterruptTakesBackTheStandingTextAndEndsAsTheSignalWould)
@@ -242,8 +249,9 @@ TEST(Platform, InterruptTakesBackTheStandingTextAndEndsAsTheSignalWould)
             if (c.ignored_before)
                 std::signal(c.signal, SIG_IGN);
             {
-                platform::erase_on_interrupt guard("[erased]");
-                guard.write("[drawn]", c.erasable);
+                platform::erase_on_interrupt guard;
+                for (const auto& [text, eraser] : c.writes)
+                    guard.write(text, eraser);
                 if (!c.guard_gone)
                     raise(c.signal);
             }
@@ -289,6 +297,101 @@ TEST(Platform, ThreadsStartedWithInterruptsHeldOffLeaveThemToTheStarter)
     pthread_sigmask(SIG_BLOCK, nullptr, &after);
     EXPECT_TRUE(holds_off_interrupts(in_thread));
     EXPECT_EQ(sigismember(&after, SIGINT), 0) << "the starting thread takes them again";
+}
+
+}  // namespace
+
+#include <climits>
+
+namespace {
+
+// Runs in a scratch directory holding the file abc, the directory sub and links:
+// l -> ., l2 -> l, tofile -> abc, sub/up -> .., home -> the scratch directory's full path.
+struct LinksOnTheWay : ::testing::Test {
+    temp_dir dir;
+    fs::path before = fs::current_path();
+
+    void SetUp() override
+    {
+        dir.write("abc", "abc");
+        fs::create_directory(dir.path() / "sub");
+        for (const auto& [link, target] : {std::pair<const char*, fs::path>{"l", "."},
+                                           {"l2", "l"},
+                                           {"tofile", "abc"},
+                                           {"sub/up", ".."},
+                                           {"home", dir.path()}})
+            fs::create_symlink(target, dir.path() / link);
+        fs::current_path(dir.path());
+    }
+    void TearDown() override { fs::current_path(before); }
+};
+
+std::string repeated(const std::string& part, std::size_t times)
+{
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += part;
+    return text;
+}
+
+// 0 when the name opens, else the error.
+int open_error(const std::string& name)
+{
+    platform::input_file input;
+    return input.open(name.c_str()) ? 0 : input.system_error();
+}
+
+struct link_case {
+    const char* label;
+    std::string name;
+    int error;  // 0: it opens
+};
+
+// Each name as typed, which the kernel resolves, and behind "./" runs that make it PATH_MAX bytes
+// or more, which the kernel refuses whole and the platform walks one part at a time: the kernel
+// follows at most 40 links for the whole name, and the walk must give its answers.
+void expect_answers_of_the_kernel(const std::vector<link_case>& cases)
+{
+    const std::string padding = repeated("./", PATH_MAX / 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.name.size() < PATH_MAX) {
+            EXPECT_EQ(open_error(c.name), c.error) << "as typed";
+        }
+        EXPECT_EQ(open_error(padding + c.name), c.error) << "walked";
+    }
+}
+
+TEST_F(LinksOnTheWay, LongNamesFollowAsManyLinksAsTheKernelDoes)
+{
+    expect_answers_of_the_kernel({
+        {"40 links", repeated("l/", 40) + "abc", 0},
+        {"41 links", repeated("l/", 41) + "abc", ELOOP},
+        {"2100 links", repeated("l/", 2100) + "abc", ELOOP},
+        {"links that a link leads through count", repeated("l2/", 20) + "abc", 0},
+        {"41 of them", repeated("l2/", 20) + "l/abc", ELOOP},
+        {"a link as the last part counts", repeated("l/", 39) + "tofile", 0},
+        {"41 with the last part", repeated("l/", 40) + "tofile", ELOOP},
+        {"a link goes on from its own directory", "sub/up/sub/up/abc", 0},
+        {"a link to a file used as a directory", "tofile/abc", ENOTDIR},
+        {"a link to nowhere", "l/sub/up/nowhere", ENOENT},
+    });
+}
+
+TEST_F(LinksOnTheWay, LinkToAFullPathStartsAgainAtTheRoot)
+{
+    struct stat scratch, through_root;
+    const int root = ::open("/", O_RDONLY | O_DIRECTORY);
+    const bool same_root = ::fstatat(root, dir.path().c_str() + 1, &through_root, 0) == 0 &&
+                           ::stat(".", &scratch) == 0 && scratch.st_ino == through_root.st_ino;
+    ::close(root);
+    if (!same_root)
+        GTEST_SKIP() << "'/' opened here is not the root that links start from, as under qemu-user with -L";
+    expect_answers_of_the_kernel({
+        {"a link to a full path", "home/sub/up/home/abc", 0},
+        {"and it counts", repeated("l/", 38) + "home/sub/up/abc", 0},
+        {"41 with it", repeated("l/", 39) + "home/sub/up/abc", ELOOP},
+    });
 }
 
 }  // namespace

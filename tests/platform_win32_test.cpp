@@ -395,6 +395,30 @@ TEST_F(FindFiles, SearchThatBreaksOffIsReportedWithTheNamesFoundSoFar)
     EXPECT_EQ(error, ERROR_IO_DEVICE);
 }
 
+DWORD first_error;
+HANDLE WINAPI failing_find_first(LPCWSTR, FINDEX_INFO_LEVELS, LPVOID, FINDEX_SEARCH_OPS, LPVOID, DWORD)
+{
+    SetLastError(first_error);
+    return INVALID_HANDLE_VALUE;
+}
+
+TEST_F(FindFiles, SearchThatCannotStartIsReportedUnlessNothingIsThere)
+{
+    dir.write("a.txt", "abc");
+    int error = -1;
+    for (const std::string entry : {"*.zzz", "nodir\\*.txt", "a.txt\\*"}) {
+        EXPECT_EQ(found_names(prefix + entry, prefix.size(), error).size(), 0u) << entry;
+        EXPECT_EQ(error, 0) << entry;
+    }
+    for (const DWORD failure : {ERROR_ACCESS_DENIED, ERROR_TOO_MANY_OPEN_FILES, ERROR_NOT_READY}) {
+        first_error = failure;
+        const import_patch patch("FindFirstFileExW", &failing_find_first, real_find_first);
+        ASSERT_TRUE(patch.active());
+        EXPECT_EQ(found_names(prefix + "*.txt", prefix.size(), error).size(), 0u);
+        EXPECT_EQ(error, static_cast<int>(failure));
+    }
+}
+
 // Entries that wine cannot show, made from real ones: a reparse point on a file
 // ("link"), one on a directory that claims to be a file, as a file symbolic link to
 // a directory does ("dirlink"), and a dangling link that is added after the last entry.

@@ -59,19 +59,17 @@ public:
     screen(std::size_t columns, bool width_known) : columns(columns), width_known(width_known) {}
 
     std::size_t width() override { return width_known ? columns : 0; }
-    void write(std::string_view text, bool erasable) override
+    void write(std::string_view text, std::string_view eraser) override
     {
-        ++writes;
-        if (!text.empty())
-            last_written_at = writes;
+        written.emplace_back(text);
         put(text, true);
-        if (erasable && twin) {
+        if (!eraser.empty() && twin) {
             // What an interrupt would leave now.
             screen interrupted = *this;
-            interrupted.put(indicator_erase(), false);
+            interrupted.put(eraser, false);
             interrupt_leaves_it_clean &= interrupted.same_as(*twin);
         }
-        erasable_now = erasable;
+        erasable_now = !eraser.empty();
     }
 
     void put(std::string_view text, bool from_meter = false)
@@ -79,6 +77,9 @@ public:
         for (const char c : text) {
             if (c == '\n') {
                 new_row(false);
+            } else if (c == '\r') {
+                column = 0;
+                waiting_to_wrap = false;
             } else if (c == '\b') {
                 if (column > 0)
                     --column;
@@ -124,14 +125,14 @@ public:
     }
 
     std::pair<std::size_t, std::size_t> cursor() const { return {rows.size(), column}; }
+    const std::string& cursor_row() const { return rows.back(); }
     bool same_as(const screen& other) const
     {
         return shown() == other.shown() && cursor() == other.cursor() &&
                waiting_to_wrap == other.waiting_to_wrap;
     }
 
-    int writes = 0;
-    int last_written_at = 0;  // the count of writes at the last one that wrote something
+    std::vector<std::string> written;  // by the meter, one write after another
     bool meter_reached_last_column = false;
     // The same output and resizes without the meter: what an interrupt must leave.
     const screen* twin = nullptr;
@@ -202,35 +203,37 @@ struct meter_case {
     const char* label;
     std::size_t columns;
     bool width_known;
-    bool shows_output;   // standard output is on the same terminal
-    std::string output;  // written to standard output before the file is read
+    std::string name;
     progress_meter::clock::duration read_time;
-    bool expect_drawn;
+    std::string shown;  // how the meter's line starts; empty when nothing is drawn
 };
 
 const std::string banner = "24 bit crc values calculated by crc24 $Revision: 1.4 $\n";
+const std::string ellipsis = "\xE2\x80\xA6";
 std::string result_line(std::size_t name_length)
 {
-    std::string line = "\n";
-    line.append(name_length, 'n');
-    return line.append(": 1077960");
+    return std::string(name_length, 'n') + ": 1077960\n";
 }
 
+const std::string greek =
+    "\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4\xCE\xB5\xCE\xB6\xCE\xB7\xCE\xB8.iso";  // 8 letters
 const meter_case meter_cases[] = {
-    {"a quick read draws nothing", 80, true, true, banner + result_line(40), 490ms, false},
-    {"after a result line", 80, true, true, banner + result_line(40), 3s, true},
-    {"first file: on the empty line after the banner", 80, true, true, banner, 3s, true},
-    {"output elsewhere: at the start of a line", 80, true, false, banner + result_line(70), 3s, true},
-    {"just room before the last column", 80, true, true, result_line(50), 3s, true},
-    {"no room before the last column", 80, true, true, result_line(51), 3s, false},
-    {"line ends in the last column, waiting to wrap", 80, true, true, result_line(71), 3s, false},
-    {"a wrapped line goes on in its last row", 80, true, true, result_line(91), 3s, true},
-    {"non-ASCII name, short line", 80, true, true, "\n  \xC3\xA9.txt: 5", 3s, true},
-    // Columns cannot be counted here, so the bytes must fit.
-    {"non-ASCII name, long line", 80, true, true, "\n" + std::string(70, '\xC3') + ": 5", 3s, false},
-    {"a tab: the column is unknown", 80, true, true, "\n  a\tb: 5", 3s, false},
-    {"terminal width unknown", 80, false, true, banner, 3s, false},
-    {"a narrow terminal", 20, true, false, banner, 3s, false},
+    {"a quick read draws nothing", 80, true, "big.iso", 490ms, ""},
+    {"a short name whole", 80, true, "big.iso", 3s, "big.iso  "},
+    {"a name that just fits before the last column", 80, true, std::string(59, 'n'), 3s,
+     std::string(59, 'n') + "  "},
+    {"a byte more: cut from the left", 80, true, "x" + std::string(59, 'n'), 3s,
+     ellipsis + std::string(56, 'n') + "  "},
+    {"a path keeps its end", 40, true, "images/2024/holiday/disk.img", 3s, ellipsis + "holiday/disk.img  "},
+    // A cut that would fall inside a letter moves to the next one.
+    {"non-ASCII name cut at a letter", 35, true, greek, 3s, ellipsis + greek.substr(10) + "  "},
+    {"control bytes shown escaped", 80, true, "a\tb\x1b[2J", 3s, "\\a\\x09b\\x1b[2J  "},
+    {"a one-letter name on a narrow terminal", 23, true, "a", 3s, "a  "},
+    {"too narrow for the indicator", 21, true, "a", 3s, ""},
+    {"too narrow for a cut name", 31, true, std::string(30, 'n'), 3s, ""},
+    {"just wide enough for a cut name", 32, true, std::string(30, 'n'), 3s,
+     ellipsis + std::string(8, 'n') + "  "},
+    {"terminal width unknown", 80, false, "big.iso", 3s, ""},
 };
 
 void PrintTo(const meter_case& c, std::ostream* out)
@@ -240,7 +243,7 @@ void PrintTo(const meter_case& c, std::ostream* out)
 
 class MeterDraws : public testing::TestWithParam<meter_case> {};
 
-TEST_P(MeterDraws, OnlyWhereItFitsAndErasesWhatItDrew)
+TEST_P(MeterDraws, OnALineOfItsOwnWhereItFitsAndErasesWhatItDrew)
 {
     const meter_case& c = GetParam();
     for (const std::uint64_t total : {std::uint64_t{0}, std::uint64_t{1} << 33}) {
@@ -249,38 +252,36 @@ TEST_P(MeterDraws, OnlyWhereItFitsAndErasesWhatItDrew)
         screen without_meter(c.columns, c.width_known);
         terminal.twin = &without_meter;
         for (screen* s : {&terminal, &without_meter})
-            s->put("please wait (larger files take longer)...\n" + (c.shows_output ? c.output : ""));
-        progress_meter meter(terminal, c.shows_output);
-        meter.output_written(c.output);
+            s->put("please wait (larger files take longer)...\n" + banner + "\n" + result_line(40));
+        progress_meter meter(terminal);
         const std::string before = terminal.shown();
         const auto cursor_before = terminal.cursor();
 
         const progress_meter::clock::time_point start{};
-        meter.start_at(start);
+        meter.start_at(start, c.name);
         std::uint64_t done = 0;
         for (auto t = 10ms; t <= c.read_time; t += 10ms)
             meter.advanced_at(start + t, done += 1 << 20, total);
-        const std::string during = terminal.shown();
+        const std::string drawn = terminal.cursor_row();
         meter.finish();
 
         EXPECT_EQ(terminal.shown(), before);
         EXPECT_EQ(terminal.cursor(), cursor_before);
         EXPECT_TRUE(terminal.interrupt_leaves_it_clean);
         EXPECT_FALSE(terminal.erasable_now);
-        if (!c.expect_drawn) {
-            EXPECT_EQ(terminal.writes, 0);
+        EXPECT_FALSE(terminal.meter_reached_last_column);
+        if (c.shown.empty()) {
+            EXPECT_TRUE(terminal.written.empty());
             continue;
         }
-        // The indicator stands right after the line, which is left as it was.
-        const std::string last_row = before.substr(before.rfind('\n', before.size() - 2) + 1);
-        const std::string drawn = during.substr(during.rfind('\n', during.size() - 2) + 1);
-        EXPECT_EQ(drawn.substr(0, last_row.size() - 1), last_row.substr(0, last_row.size() - 1));
+        // The lines above are left as they were; the meter stands below them.
+        EXPECT_EQ(drawn.substr(0, c.shown.size()), c.shown);
         EXPECT_NE(drawn.find(total ? "%" : " MB "), std::string::npos) << drawn;
         EXPECT_NE(drawn.find("B/s"), std::string::npos) << drawn;
         // A few times a second: from 0.5 s on, at most every 0.25 s, then one erase.
         const auto shown_for = c.read_time - progress_meter::quiet_time;
-        EXPECT_LE(terminal.writes, 2 + shown_for / progress_meter::redraw_time);
-        EXPECT_GE(terminal.writes, 1 + shown_for / progress_meter::redraw_time);
+        EXPECT_LE(terminal.written.size(), 2 + shown_for / progress_meter::redraw_time);
+        EXPECT_GE(terminal.written.size(), 1 + shown_for / progress_meter::redraw_time);
     }
 }
 
@@ -299,23 +300,22 @@ struct resize {
 
 struct resize_case {
     const char* label;
-    std::size_t name_length;  // of the result line before the read; the indicator follows it
+    std::size_t name_length;  // the meter's line is 20 columns more, or 79 when cut
     std::vector<resize> resizes;
     bool drawn_to_the_end;  // or left alone from the first resize on, for want of room
 };
 
-// From 80 columns, in a read of 3 s; "1077960" after a name of 40 ends in column 49.
+// From 80 columns, in a read of 3 s.
 const resize_case resize_cases[] = {
-    {"widened", 40, {{1s, 120}}, true},
-    {"narrowed, room left", 40, {{1s, 70}}, true},
-    {"narrowed to the last column", 40, {{1s, 69}}, false},
-    {"narrowed into the result line", 40, {{1s, 45}}, false},
-    {"narrowed, then widened again", 40, {{1s, 60}, {2s, 80}}, false},
-    {"width no longer known", 40, {{1s, 0}}, false},
-    {"a wrapped line, widened", 82, {{1s, 120}}, true},
-    {"a wrapped line, narrowed: its last row still has room", 82, {{1s, 75}}, true},
-    {"a wrapped line, widened to where the indicator would wrap", 82, {{1s, 95}}, false},
-    {"narrowed before the first draw, widened again", 40, {{200ms, 60}, {1s, 80}}, true},
+    {"widened", 10, {{1s, 120}}, true},
+    {"narrowed, room left", 10, {{1s, 40}}, true},
+    {"narrowed to the last column", 10, {{1s, 30}}, false},
+    {"narrowed into the line", 10, {{1s, 20}}, false},
+    {"narrowed, then widened again", 10, {{1s, 25}, {2s, 80}}, false},
+    {"width no longer known", 10, {{1s, 0}}, false},
+    {"narrowed before the first draw, widened again", 10, {{200ms, 25}, {1s, 80}}, true},
+    {"a cut name, widened: more of it shows", 100, {{1s, 200}}, true},
+    {"a cut name, narrowed by one column", 100, {{1s, 79}}, false},
 };
 
 void PrintTo(const resize_case& c, std::ostream* out)
@@ -333,19 +333,17 @@ TEST_P(MeterResized, NeverDrawsWhereItWouldNotFit)
         screen terminal(80, true);
         screen without_meter(80, true);
         terminal.twin = &without_meter;
-        progress_meter meter(terminal, true);
+        progress_meter meter(terminal);
         for (screen* s : {&terminal, &without_meter})
-            s->put(banner + result_line(c.name_length));
-        meter.output_written(banner + result_line(c.name_length));
+            s->put(banner + "\n" + result_line(60));
 
         const progress_meter::clock::time_point start{};
-        meter.start_at(start);
-        int writes_at_first_resize = -1;
+        meter.start_at(start, std::string(c.name_length, 'n'));
+        std::size_t writes_at_first_resize = SIZE_MAX;
         auto next = c.resizes.begin();
         for (auto t = 10ms; t <= 3s; t += 10ms) {
             for (; next != c.resizes.end() && next->at <= t; ++next) {
-                if (writes_at_first_resize < 0)
-                    writes_at_first_resize = terminal.writes;
+                writes_at_first_resize = std::min(writes_at_first_resize, terminal.written.size());
                 for (screen* s : {&terminal, &without_meter}) {
                     if (next->columns == 0)
                         s->lose_width();
@@ -355,7 +353,8 @@ TEST_P(MeterResized, NeverDrawsWhereItWouldNotFit)
             }
             meter.advanced_at(start + t, std::uint64_t{1} << 20, 0);
         }
-        const int writes_during = terminal.writes;
+        const std::size_t writes_during = terminal.written.size();
+        const std::string drawn = terminal.cursor_row();
         meter.finish();
 
         EXPECT_FALSE(terminal.meter_reached_last_column);
@@ -364,11 +363,20 @@ TEST_P(MeterResized, NeverDrawsWhereItWouldNotFit)
         if (c.drawn_to_the_end) {
             EXPECT_TRUE(terminal.same_as(without_meter)) << terminal.shown();
             // Drawn a few times a second to the end, whatever came before.
-            EXPECT_GE(writes_during, 4);
-            EXPECT_EQ(terminal.last_written_at, writes_during + 1);
+            EXPECT_GE(writes_during, 4u);
+            // Each case ends wide enough for the whole name.
+            EXPECT_EQ(drawn.substr(0, c.name_length + 2), std::string(c.name_length, 'n') + "  ");
+            EXPECT_NE(drawn.find("B/s"), std::string::npos) << drawn;
         } else {
-            // Its cells are left alone: writing anything could land on the result line.
-            EXPECT_LE(terminal.last_written_at, writes_at_first_resize);
+            // Left as it stands: writing over it could land anywhere. One line end goes
+            // below it, where the next line starts whole.
+            ASSERT_GE(terminal.written.size(), writes_at_first_resize + 1);
+            EXPECT_EQ(terminal.written.size(), writes_at_first_resize + 1);
+            EXPECT_EQ(terminal.written.back(), "\n");
+            EXPECT_EQ(terminal.cursor().second, 0u);
+            EXPECT_EQ(terminal.cursor_row(), "");
+            const std::string above = without_meter.shown();
+            EXPECT_EQ(terminal.shown().substr(0, above.size() - 1), above.substr(0, above.size() - 1));
         }
     }
 }
@@ -384,28 +392,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, MeterResized, testing::ValuesIn(resize_cases),
 TEST(MeterDraws, EachFileStartsQuietAgain)
 {
     screen terminal(80, true);
-    progress_meter meter(terminal, true);
+    progress_meter meter(terminal);
     const progress_meter::clock::time_point start{};
-    meter.start_at(start);
+    meter.start_at(start, "one");
     meter.advanced_at(start + 1s, 1, 0);
     meter.finish();
-    ASSERT_EQ(terminal.writes, 2);
-    meter.output_written(result_line(5));
+    ASSERT_EQ(terminal.written.size(), 2u);
     // The next file gets its own half second: time spent on the one before does not count.
-    meter.start_at(start + 2s);
+    meter.start_at(start + 2s, "two");
     meter.advanced_at(start + 2s + 400ms, 1, 0);
     meter.finish();
-    EXPECT_EQ(terminal.writes, 2);
+    EXPECT_EQ(terminal.written.size(), 2u);
 }
 
 TEST(MeterDraws, FinishWithoutDrawingWritesNothing)
 {
     screen terminal(80, true);
-    progress_meter meter(terminal, true);
-    meter.start_at({});
+    progress_meter meter(terminal);
+    meter.start_at({}, "one");
     meter.finish();
     meter.finish();
-    EXPECT_EQ(terminal.writes, 0);
+    EXPECT_TRUE(terminal.written.empty());
 }
 
 }  // namespace

@@ -10,26 +10,39 @@ namespace {
 using namespace std::string_literals;
 using names = std::vector<std::string>;
 
-names split(std::string_view bytes, std::size_t piece,
-            record_splitter::kind of_file = record_splitter::kind::list)
+std::vector<record> records_of(std::string_view bytes, std::size_t piece, record_splitter::kind of_file)
 {
     record_splitter splitter(of_file);
-    names out;
+    std::vector<record> out;
     for (std::size_t at = 0; at < bytes.size(); at += piece)
         splitter.feed(bytes.substr(at, piece), out);
     splitter.finish(out);
     return out;
 }
 
+names texts(const std::vector<record>& records)
+{
+    names out;
+    for (const record& r : records)
+        out.push_back(r.text);
+    return out;
+}
+
+names split(std::string_view bytes, std::size_t piece,
+            record_splitter::kind of_file = record_splitter::kind::list)
+{
+    return texts(records_of(bytes, piece, of_file));
+}
+
 // Two pieces, the first of them `cut` bytes long.
 names split_at(std::string_view bytes, std::size_t cut)
 {
     record_splitter splitter(record_splitter::kind::list);
-    names out;
+    std::vector<record> out;
     splitter.feed(bytes.substr(0, cut), out);
     splitter.feed(bytes.substr(cut), out);
     splitter.finish(out);
-    return out;
+    return texts(out);
 }
 
 struct split_case {
@@ -121,6 +134,67 @@ TEST(RecordSplitter, ReportLinesAtLineEnds)
         for (std::size_t piece : {1u, 2u, 64u})
             EXPECT_EQ(split(bytes, piece, record_splitter::kind::report), expected)
                 << testing::PrintToString(bytes) << " in pieces of " << piece;
+}
+
+// Each record tells the line it ends on, and one longer than the limit comes as a
+// place alone, its neighbours whole.
+TEST(RecordSplitter, LinesOfRecordsAndRecordsTooLong)
+{
+    using kind = record_splitter::kind;
+    struct told {
+        std::string text;
+        std::size_t line;
+        bool too_long;
+        bool operator==(const told&) const = default;
+    };
+    const std::string longest(longest_record, 'x');
+    const std::string over = longest + "y";
+    struct case_row {
+        const char* label;
+        kind of_file;
+        std::string bytes;
+        std::vector<told> expected;
+    };
+    const case_row cases[] = {
+        {"line list",
+         kind::list,
+         "a\n\nb\0c\nd"s,
+         {{"a", 1, false}, {"", 2, false}, {"b", 3, false}, {"c", 3, false}, {"d", 4, false}}},
+        {"NUL list counts names",
+         kind::list,
+         "a\0b\nc\0\0d"s,
+         {{"a", 1, false}, {"b\nc", 2, false}, {"d", 4, false}}},
+        {"report", kind::report, "a\n\nb\0c\n"s, {{"a", 1, false}, {"", 2, false}, {"b\0c"s, 3, false}}},
+        {"list line at the limit", kind::list, longest + "\nb\n", {{longest, 1, false}, {"b", 2, false}}},
+        {"list line over it",
+         kind::list,
+         "a\n" + over + "\nb\n",
+         {{"a", 1, false}, {"", 2, true}, {"b", 3, false}}},
+        {"first line over it", kind::list, over + "\nb", {{"", 1, true}, {"b", 2, false}}},
+        {"CRs of a line do not count",
+         kind::list,
+         longest + "\r\r\nb\n",
+         {{longest, 1, false}, {"b", 2, false}}},
+        {"NUL list name over it",
+         kind::list,
+         "a\0"s + over + "\0b"s,
+         {{"a", 1, false}, {"", 2, true}, {"b", 3, false}}},
+        {"report line over it", kind::report, over + "\nb\n", {{"", 1, true}, {"b", 2, false}}},
+        {"unterminated last line over it", kind::report, "a\n" + over, {{"a", 1, false}, {"", 2, true}}},
+    };
+    for (const auto& c : cases)
+        for (std::size_t piece : {std::size_t{7}, std::size_t{65536}}) {
+            SCOPED_TRACE(std::string(c.label) + ", pieces of " + std::to_string(piece));
+            std::vector<told> got;
+            for (const record& r : records_of(c.bytes, piece, c.of_file))
+                got.push_back({r.text, r.line, r.too_long});
+            ASSERT_EQ(got.size(), c.expected.size());
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].line, c.expected[i].line) << "record " << i;
+                EXPECT_EQ(got[i].too_long, c.expected[i].too_long) << "record " << i;
+                EXPECT_TRUE(got[i].text == c.expected[i].text) << "record " << i;
+            }
+        }
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
-// Walking directories, end to end: the order and the names, links and special files,
-// directories that cannot be read, any number of threads, and the report checked back.
-// Until the command's options can ask for it, the walk runs in a binary of its own that
-// is the command with every directory walked.
+// crc24 -r, end to end: the order and the names, links and special files, directories
+// that cannot be read, any number of threads, and the report checked back.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -24,8 +22,9 @@ using strings = std::vector<std::string>;
 run_result walk(const temp_dir& dir, const strings& args, run_options options = {})
 {
     options.cwd = dir.path();
-    options.binary = CRC24_RECURSIVE;
-    return run_crc24(args, options);
+    strings with_option = {"-r"};
+    with_option.insert(with_option.end(), args.begin(), args.end());
+    return run_crc24(with_option, options);
 }
 
 // The report of files that each hold abc, and of names that each get an error.
@@ -115,7 +114,8 @@ TEST(Recursion, KindsAreAskedForWhereTheListingDoesNotTellThem)
     temp_dir dir;
     make_links(dir);
     run_options options;
-    options.environment = {"LD_PRELOAD=" CRC24_UNKNOWN_TYPES, "ASAN_OPTIONS=verify_asan_link_order=0"};
+    options.environment = {"LD_PRELOAD=" CRC24_READDIR_FAULT, "READDIR_UNKNOWN_TYPES=1",
+                           "ASAN_OPTIONS=verify_asan_link_order=0"};
     const auto r = walk(dir, {"t"}, options);
     EXPECT_EQ(r.out, links_report);
     EXPECT_EQ(r.status, 1);
@@ -158,18 +158,22 @@ TEST(Recursion, DirectoryThatCannotBeReadGetsError24InItsPlace)
     fs::permissions(dir.path() / "t/locked", fs::perms::owner_all);
 }
 
-// A listing that breaks off part-way guesses nothing about the names after the break.
-TEST(Recursion, DirectoryWhoseListingBreaksOffGetsError24)
+// A listing that cannot be opened, or breaks off part-way, guesses nothing about the
+// names it would have given.
+TEST(Recursion, DirectoryWhoseListingFailsGetsError24)
 {
     temp_dir dir;
     fs::create_directory(dir.path() / "t");
     dir.write_each({"t/a", "t/b", "t/c"}, "abc");
-    run_options options;
-    options.environment = {"LD_PRELOAD=" CRC24_READDIR_FAULT, "READDIR_FAULT_AFTER=1",
-                           "ASAN_OPTIONS=verify_asan_link_order=0"};
-    const auto r = walk(dir, {"t"}, options);
-    EXPECT_EQ(r.out, report({error_line("t", 24)}));
-    EXPECT_EQ(r.status, 1);
+    for (const char* fault : {"READDIR_FAULT_AFTER=1", "OPENDIR_FAULT=1"}) {
+        run_options options;
+        options.environment = {"LD_PRELOAD=" CRC24_READDIR_FAULT, fault,
+                               "ASAN_OPTIONS=verify_asan_link_order=0"};
+        const auto r = walk(dir, {"t"}, options);
+        EXPECT_EQ(r.out, report({error_line("t", 24)})) << fault;
+        EXPECT_EQ(r.err, progress) << fault;
+        EXPECT_EQ(r.status, 1) << fault;
+    }
 }
 
 TEST(Recursion, ListedNamesAndPatternsWalkTheirDirectories)

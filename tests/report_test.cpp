@@ -37,7 +37,7 @@ const parse_case parse_cases[] = {
     {"name ending ': error 5' in an error line", field("x: error 5") + ": error 24", kind::error,
      "x: error 5", 24},
     {"name ending in digits", field("v2: 3") + ": 4", kind::value, "v2: 3", 4},
-    {"long name with leading blanks", "   " + name42 + ": 9", kind::value, "   " + name42, 9},
+    {"leading blanks of a long field are fill", "   " + name42 + ": 9", kind::value, name42, 9},
     {"blanks of a 42-byte field are fill", std::string(40, ' ') + " a: 9", kind::value, "a", 9},
     {"trailing blank belongs to the name", field("a ") + ": 9", kind::value, "a ", 9},
     {"value 0", field("z") + ": 0", kind::value, "z", 0},
@@ -51,6 +51,23 @@ const parse_case parse_cases[] = {
     {"lone backslash in a marked name", field("\\a\\b\\x0a") + ": 1", kind::value, "\\a\\b\\x0a", 1},
     {"marked name without an escape", field("\\a\\\\b") + ": 1", kind::value, "\\a\\\\b", 1},
     {"cut-off escape", field("\\a\\x0") + ": 1", kind::value, "\\a\\x0", 1},
+    {"escaped leading blank", field("\\\\x20lead") + ": 1", kind::value, " lead", 1},
+    {"escaped leading blanks, a later blank raw", field("\\\\x20\\x20a b") + ": 1", kind::value, "  a b", 1},
+    {"raw leading blanks of an escaped name, as once written", field("\\  a\\x0a") + ": 1", kind::value,
+     "  a\n", 1},
+    {"\\x20 after the leading blanks stays", field("\\a\\x20b\\x0a") + ": 1", kind::value, "\\a\\x20b\\x0a",
+     1},
+    {"raw blank after an escaped one stays", field("\\\\x20 a") + ": 1", kind::value, "\\\\x20 a", 1},
+    {"\\x20 after a raw blank stays", field("\\ \\x20a") + ": 1", kind::value, "\\ \\x20a", 1},
+    {"escaped C1 control", field("\\a\\xc2\\x9b") + ": 1", kind::value, "a\xC2\x9B", 1},
+    {"first and last C1 control", field("\\\\xc2\\x80\\xc2\\x9f") + ": 1", kind::value, "\xC2\x80\xC2\x9F",
+     1},
+    {"raw C1 control of an escaped name, as once written", field("\\a\\x0a\xC2\x9B") + ": 1", kind::value,
+     "a\n\xC2\x9B", 1},
+    {"lone \\xc2 stays", field("\\a\\xc2") + ": 1", kind::value, "\\a\\xc2", 1},
+    {"\\xc2 before no C1 byte stays", field("\\a\\xc2\\xa0") + ": 1", kind::value, "\\a\\xc2\\xa0", 1},
+    {"lone C1 byte escape stays", field("\\a\\x9b") + ": 1", kind::value, "\\a\\x9b", 1},
+    {"upper-case C1 escape stays", field("\\a\\xc2\\x9B") + ": 1", kind::value, "\\a\\xc2\\x9B", 1},
     {"empty line", "", kind::skipped, "", 0},
     {"banner", "24 bit crc values calculated by crc24 $Revision: 1.4 $", kind::skipped, "", 0},
     {"banner of another program name", "24 bit crc values calculated by a: 5 $Revision: 1.4 $", kind::skipped,
@@ -69,6 +86,10 @@ const parse_case parse_cases[] = {
     {"trailing blank after the value", field("z") + ": 5 ", kind::malformed, "", 0},
     {"verdict line of the check mode", field("z") + ": OK", kind::malformed, "", 0},
     {"a blank line is no empty line", " ", kind::malformed, "", 0},
+    // Opening a name stops at its NUL, which would check another file.
+    {"escaped NUL", field("\\a\\x00anything\\x0a") + ": 13407153", kind::malformed, "", 0},
+    {"escaped NUL in an error line", field("\\a\\x00") + ": error 23", kind::malformed, "", 0},
+    {"raw NUL", field(std::string("a\0b", 3)) + ": 5", kind::malformed, "", 0},
 };
 
 TEST(ReportLine, ParsedFromTheRightEnd)
@@ -99,11 +120,22 @@ const escape_case escape_cases[] = {
     {"escape", "\x1B[31mred", "\\\\x1b[31mred"},
     {"tab", "a\tb", "\\a\\x09b"},
     {"delete", "a\x7F", "\\a\\x7f"},
-    {"NUL", std::string("a\0b", 3), "\\a\\x00b"},
     {"0x1A", "a\x1A", "\\a\\x1a"},
     {"backslash beside a control byte", "d\\e\n", "\\d\\\\e\\x0a"},
-    {"leading blanks", "  a\n", "\\  a\\x0a"},
     {"only a control byte", "\x01", "\\\\x01"},
+    {"leading blank", " lead", "\\\\x20lead"},
+    {"only the leading blanks", "  a b ", "\\\\x20\\x20a b "},
+    {"leading blanks beside a control byte", "  a\n", "\\\\x20\\x20a\\x0a"},
+    {"one blank", " ", "\\\\x20"},
+    {"42 bytes with a leading blank", " " + name41, "\\\\x20" + name41},
+    {"long name with a leading blank", " " + name50, "\\\\x20" + name50},
+    {"trailing blank", "a ", "a "},
+    {"C1 control", "a\xC2\x9B[2J", "\\a\\xc2\\x9b[2J"},
+    {"first and last C1 control", "\xC2\x80\xC2\x9F", "\\\\xc2\\x80\\xc2\\x9f"},
+    {"U+00A0 stays", "\xC2\xA0", "\xC2\xA0"},
+    {"lone C1 byte stays", "a\x9B", "a\x9B"},
+    {"overlong C1 stays", "\xE0\x82\x9B", "\xE0\x82\x9B"},
+    {"0xC2 before a C1 control stays", "\xC2\xC2\x9B", "\\\xC2\\xc2\\x9b"},
 };
 
 TEST(EscapedName, WrittenAndReadBack)
@@ -118,9 +150,18 @@ TEST(EscapedName, WrittenAndReadBack)
     }
 }
 
+// No file name holds a NUL: it is written escaped, but its line reads as malformed.
+TEST(EscapedName, NulIsWrittenButNotReadBack)
+{
+    const std::string name("a\0b", 3);
+    EXPECT_EQ(escaped_name(name), "\\a\\x00b");
+    EXPECT_EQ(parse_report_line(result_text(name, "77")).what, kind::malformed);
+}
+
 TEST(EscapedName, FieldIsFilledToTheWrittenName)
 {
     EXPECT_EQ(result_text("a\n", "OK"), std::string(36, ' ') + "\\a\\x0a: OK");
+    EXPECT_EQ(result_text(" a", "OK"), std::string(36, ' ') + "\\\\x20a: OK");
     EXPECT_EQ(result_text("abc", "5"), std::string(39, ' ') + "abc: 5");
 }
 

@@ -26,7 +26,6 @@ struct run_options {
     std::vector<std::string> environment = {};  // NAME=VALUE settings for the binary alone
     int timeout_seconds = 120;                  // then the child is killed
     std::filesystem::path input = "/dev/null";  // standard input
-    std::string binary = {};                    // another program to run as crc24; empty: the command
 };
 
 // argv[0] is "crc24" unless a wrapper runs the binary by its path.

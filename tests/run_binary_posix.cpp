@@ -44,15 +44,14 @@ struct launch {
 // argv[0] is "crc24" unless a wrapper runs the binary by its path.
 launch launch_for(const std::vector<std::string>& args, const run_options& options)
 {
-    const std::string binary = options.binary.empty() ? CRC24_BINARY : options.binary;
-    launch l{binary, options.wrapper};
+    launch l{CRC24_BINARY, options.wrapper};
     l.argv.insert(l.argv.end(), emulator.begin(), emulator.end());
     if (!emulator.empty())
         for (const auto& variable : options.environment)
             l.argv.insert(l.argv.end(), {"-E", variable});
     if (options.wrapper.empty() && !emulator.empty())
         l.argv.insert(l.argv.end(), {"-0", "crc24"});
-    l.argv.push_back(options.wrapper.empty() && emulator.empty() ? "crc24" : binary);
+    l.argv.push_back(options.wrapper.empty() && emulator.empty() ? "crc24" : CRC24_BINARY);
     l.argv.insert(l.argv.end(), args.begin(), args.end());
     if (!options.wrapper.empty() || !emulator.empty())
         l.program = l.argv.front();

@@ -84,23 +84,32 @@ TEST(Threads, MixedRunGivesTheSameBytesOnAnyNumberOfThreads)
         value_line("b", reported("")),
     };
 
+    // The same names as arguments and from a list: the same bytes.
+    std::string list;
+    for (const std::string& name : args)
+        list += name + "\n";
+    dir.write("names.lst", list);
+    const std::vector<std::string> list_args = {"@names.lst"};
+
     std::string first_out;
     for (const char* threads : {"1", static_cast<const char*>(nullptr), "8"}) {
-        SCOPED_TRACE(threads ? threads : "default");
-        const thread_setting setting(threads);
-        std::thread writer(
-            [&dir] { std::ofstream(dir.path() / "fifo", std::ios::binary) << "through the pipe"; });
-        const run_result r = run_crc24(args, options);
-        writer.join();
-        if (first_out.empty()) {
-            first_out = r.out;
-            if (options.wrapper.empty())
-                EXPECT_EQ(r.out, report(lines));
-            else
-                EXPECT_EQ(r.out.substr(r.out.find("\n\n") + 1), report(lines).substr(banner.size()));
+        for (const auto* mode_args : {&args, &list_args}) {
+            SCOPED_TRACE(std::string(threads ? threads : "default") + " threads, " + mode_args->front());
+            const thread_setting setting(threads);
+            std::thread writer(
+                [&dir] { std::ofstream(dir.path() / "fifo", std::ios::binary) << "through the pipe"; });
+            const run_result r = run_crc24(*mode_args, options);
+            writer.join();
+            if (first_out.empty()) {
+                first_out = r.out;
+                if (options.wrapper.empty())
+                    EXPECT_EQ(r.out, report(lines));
+                else
+                    EXPECT_EQ(r.out.substr(r.out.find("\n\n") + 1), report(lines).substr(banner.size()));
+            }
+            EXPECT_EQ(r.out, first_out);
+            EXPECT_EQ(r.status, 1);
         }
-        EXPECT_EQ(r.out, first_out);
-        EXPECT_EQ(r.status, 1);
     }
 }
 
@@ -158,43 +167,80 @@ bool wait_for_output(int fd, std::string& seen, const std::string& text)
     return true;
 }
 
-TEST(Threads, LinesOfASlowListComeBeforeItsNextName)
+// What the command reads through a FIFO, fed piece by piece: the line that each piece
+// completes must have left whole before the next piece is written.
+struct slow_case {
+    const char* label;
+    std::vector<std::string> args;
+    std::string before_the_fifo;                              // whole lines out before the FIFO is opened
+    std::vector<std::pair<std::string, std::string>> pieces;  // fed, then the line it gives
+    std::string out;                                          // all of it, at the end
+};
+
+TEST(Threads, EachLineLeavesWholeAsSoonAsItIsKnown)
 {
     temp_dir dir;
     dir.write("a", "abc");
     dir.write("b", "");
     dir.write("c", "c");
-    const auto list = dir.path() / "list";
-    ASSERT_EQ(mkfifo(list.c_str(), 0600), 0);
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], 1);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 2);
-        close(out[0]);
-        close(out[1]);
-        if (chdir(dir.path().c_str()) != 0)
-            _exit(126);
-        exec_crc24({"@list"});
+    const std::string a = whole_line("a", abc_value), b = whole_line("b", reported("")),
+                      c = whole_line("c", reported("c"));
+    const slow_case cases[] = {
+        {"names before a FIFO",
+         {"a", "b", "fifo", "c"},
+         a + b,
+         {{"xyz", ""}},
+         report({value_line("a", abc_value), value_line("b", reported("")),
+                 value_line("fifo", reported("xyz")), value_line("c", reported("c"))})},
+        {"a list fed slowly",
+         {"@fifo"},
+         "",
+         {{"a\n", a}, {"b\n", b}, {"c\n", c}},
+         report({value_line("a", abc_value), value_line("b", reported("")), value_line("c", reported("c"))})},
+        {"a report fed slowly",
+         {"--check", "fifo"},
+         "",
+         {{whole_line("a", abc_value), verdict_line("a", "OK")},
+          {whole_line("b", "5"), verdict_line("b", "FAILED")}},
+         verdict_line("a", "OK") + verdict_line("b", "FAILED")},
+    };
+    const auto fifo = dir.path() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& slow : cases) {
+        for (const char* threads : {"1", "8"}) {
+            SCOPED_TRACE(std::string(slow.label) + ", " + threads + " threads");
+            const thread_setting setting(threads);
+            int out[2];
+            ASSERT_EQ(pipe(out), 0);
+            const pid_t child = fork();
+            if (child == 0) {
+                dup2(out[1], 1);
+                const int null = open("/dev/null", O_WRONLY);
+                dup2(null, 2);
+                close(out[0]);
+                close(out[1]);
+                if (chdir(dir.path().c_str()) != 0)
+                    _exit(126);
+                exec_crc24(slow.args);
+            }
+            close(out[1]);
+            std::string seen;
+            EXPECT_TRUE(wait_for_output(out[0], seen, slow.before_the_fifo)) << seen;
+            std::ofstream fed(fifo, std::ios::binary);
+            for (const auto& [piece, line] : slow.pieces) {
+                fed << piece << std::flush;
+                EXPECT_TRUE(wait_for_output(out[0], seen, line))
+                    << "no whole line after '" << piece << "': " << seen;
+            }
+            fed.close();
+            wait_for_output(out[0], seen, "\x01");  // reads to the end
+            close(out[0]);
+            int status = 0;
+            waitpid(child, &status, 0);
+            EXPECT_EQ(seen, slow.out);
+            EXPECT_TRUE(WIFEXITED(status));
+        }
     }
-    close(out[1]);
-    std::ofstream names(list, std::ios::binary);
-    std::string seen;
-    for (const auto& [name, value] : {std::pair{"a", abc_value}, {"b", reported("")}, {"c", reported("c")}}) {
-        names << name << '\n' << std::flush;
-        EXPECT_TRUE(wait_for_output(out[0], seen, value_line(name, value)))
-            << "no line for " << name << ": " << seen;
-    }
-    names.close();
-    wait_for_output(out[0], seen, "\x01");  // reads to the end
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_EQ(seen, report({value_line("a", abc_value), value_line("b", reported("")),
-                            value_line("c", reported("c"))}));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

@@ -94,17 +94,19 @@ typed_command from_shell(int argc, const char* const* argv)
 expanded_arguments _wildcard(const std::vector<typed_argument>& arguments, platform::pattern_matches wanted)
 {
     argument_list list;
-    bool every_directory_listed = true;
+    std::vector<unlisted_directory> unlisted;
     for (const auto& [text, expandable] : arguments) {
         // A name that exists as typed is that name, even where it holds a wildcard.
         const std::size_t wildcard = text.find_first_of("*?");
-        if (expandable && wildcard != std::string::npos && !platform::is_existing_entry(text.c_str()))
-            every_directory_listed &= list._expandarg(text, wildcard, wanted);
-        else
+        if (expandable && wildcard != std::string::npos && !platform::is_existing_entry(text.c_str())) {
+            if (auto failure = list._expandarg(text, wildcard, wanted))
+                unlisted.push_back(std::move(*failure));
+        } else {
             list._insertarg(text);
+        }
         list.close_group();
     }
-    return {list.release(), every_directory_listed};
+    return {list.release(), std::move(unlisted)};
 }
 
 void argument_list::_insertarg(std::string text)
@@ -127,30 +129,22 @@ void add_match(void* context, const char* name)
     into.list->_insertarg(joined.append(into.prefix).append(name));
 }
 
-void report_unlisted(std::string_view directory, int system_error)
-{
-    const std::string shown(directory.empty() ? "." : directory);
-    platform::write(platform::console::err, "crc24: cannot read directory '" + shown +
-                                                "': " + platform::describe(system_error) + "\n");
-}
-
 }  // namespace
 
-bool argument_list::_expandarg(const std::string& entry, std::size_t first_wildcard,
-                               platform::pattern_matches wanted)
+std::optional<unlisted_directory> argument_list::_expandarg(const std::string& entry,
+                                                            std::size_t first_wildcard,
+                                                            platform::pattern_matches wanted)
 {
     const std::size_t before = strings.size();
-    bool listed = true;
+    std::optional<unlisted_directory> failure;
     if (const auto prefix = platform::wildcard_prefix(entry, first_wildcard)) {
         expansion into{this, std::string_view(entry).substr(0, *prefix)};
-        if (const int error = platform::find_files(entry, *prefix, add_match, &into, wanted)) {
-            report_unlisted(into.prefix, error);
-            listed = false;
-        }
+        if (const int error = platform::find_files(entry, *prefix, add_match, &into, wanted))
+            failure = unlisted_directory{std::string(into.prefix), error};
     }
     if (strings.size() == before)
         _insertarg(entry);
-    return listed;
+    return failure;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,17 +35,23 @@ typed_command _setuparg(const char* program, const char* command_tail);
 // expandable. Without a program name the command calls itself crc24.
 typed_command from_shell(int argc, const char* const* argv);
 
+// A directory that a pattern searches and that could not be opened or listed to its end.
+struct unlisted_directory {
+    std::string directory;  // as the pattern gives it: empty for the current one
+    int system_error;
+};
+
 struct expanded_arguments {
     std::vector<std::string> names;
-    bool every_directory_listed = true;  // false when a listing broke off, which was reported
+    std::vector<unlisted_directory> unlisted;  // in the order met
 };
 
 // The names to check, from the arguments in order: an expandable argument that holds
 // '*' or '?' and is not itself the name of an existing entry is replaced in place by
 // the names of the files that it matches, in ascending byte order, or kept as typed
-// when nothing matches. A directory that cannot be listed to its end is reported on
-// standard error, and the names found before that are kept. With wanted so, patterns
-// match directories as well.
+// when nothing matches. A directory that cannot be opened or listed to its end (one
+// that does not exist aside) is told in unlisted, and the names found before that are
+// kept. With wanted so, patterns match directories as well.
 expanded_arguments _wildcard(const std::vector<typed_argument>& arguments,
                              platform::pattern_matches wanted = platform::pattern_matches::files);
 
@@ -55,9 +62,10 @@ public:
     // Its sorted place within the current group is settled when the group closes.
     void _insertarg(std::string text);
     // Adds the names of the files that entry matches, prefix kept, or entry itself when
-    // there are none. Returns false when the directory could not be listed to its end.
-    bool _expandarg(const std::string& entry, std::size_t first_wildcard,
-                    platform::pattern_matches wanted = platform::pattern_matches::files);
+    // there are none. Tells the directory when it could not be opened or listed to its end.
+    std::optional<unlisted_directory> _expandarg(
+        const std::string& entry, std::size_t first_wildcard,
+        platform::pattern_matches wanted = platform::pattern_matches::files);
     // Orders the current group by unsigned bytes, equal strings in the order they came;
     // whatever is inserted next starts a new group after it.
     void close_group();

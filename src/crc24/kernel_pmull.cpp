@@ -1,6 +1,7 @@
 // Folding with the 64-bit ARM PMULL instructions: eight 128-bit lanes in flight,
 // as many as the 32 vector registers hold with their multipliers to spare.
 #include <arm_neon.h>
+#include <bit>
 
 #include "crc24/gf2.h"
 #include "crc24/kernels.h"
@@ -74,6 +75,13 @@ crcword finish(uint64x2_t lane, const byte* p, std::size_t len)
     return portable(reduce(lane), p, len);
 }
 
+// A built-in array: indexing a std::array calls its operator[], which a build without
+// inlining emits as a weak function compiled with this file's instruction sets.
+struct lane_multipliers {
+    fold_pair k[lanes - 1];
+};
+constexpr auto to_last = std::bit_cast<lane_multipliers>(onto_last_lane<lanes>(128));
+
 }  // namespace
 
 crcword pmull(crcword accum, const byte* data, std::size_t len)
@@ -95,10 +103,9 @@ crcword pmull(crcword accum, const byte* data, std::size_t len)
         for (std::size_t i = 0; i < lanes; ++i)
             x[i] = veorq_u64(fold(x[i], k_stride), load_lane(data + 16 * i));
 
-    constexpr auto to_last = onto_last_lane<lanes>(128);
     uint64x2_t y = x[lanes - 1];
     for (std::size_t i = 0; i + 1 < lanes; ++i)
-        y = veorq_u64(y, fold(x[i], pair_vector(to_last[i])));
+        y = veorq_u64(y, fold(x[i], pair_vector(to_last.k[i])));
     return finish(y, data, len);
 }
 

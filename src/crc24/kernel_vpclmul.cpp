@@ -1,5 +1,7 @@
 // Folding with 256-bit VPCLMULQDQ: two 128-bit lanes per instruction, eight
 // registers in flight.
+#include <bit>
+
 #include "crc24/fold_x86.h"
 
 namespace crc24_kernels {
@@ -26,6 +28,13 @@ __m256i pair_vector256(fold_pair k)
     return _mm256_broadcastsi128_si256(pair_vector(k));
 }
 
+// A built-in array: indexing a std::array calls its operator[], which a build without
+// inlining emits as a weak function compiled with this file's instruction sets.
+struct lane_multipliers {
+    fold_pair k[registers - 1];
+};
+constexpr auto to_last = std::bit_cast<lane_multipliers>(onto_last_lane<registers>(256));
+
 }  // namespace
 
 crcword vpclmul(crcword accum, const byte* data, std::size_t len)
@@ -46,10 +55,9 @@ crcword vpclmul(crcword accum, const byte* data, std::size_t len)
         for (std::size_t i = 0; i < registers; ++i)
             x[i] = _mm256_xor_si256(fold(x[i], k_stride), load_lanes(data + 32 * i));
 
-    constexpr auto to_last = onto_last_lane<registers>(256);
     __m256i y = x[registers - 1];
     for (std::size_t i = 0; i + 1 < registers; ++i)
-        y = _mm256_xor_si256(y, fold(x[i], pair_vector256(to_last[i])));
+        y = _mm256_xor_si256(y, fold(x[i], pair_vector256(to_last.k[i])));
 
     const __m128i lane = _mm_xor_si128(fold(_mm256_castsi256_si128(y), pair_vector(fold_over(128))),
                                        _mm256_extracti128_si256(y, 1));

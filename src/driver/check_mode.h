@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "args/args.h"
+#include "driver/command.h"
 #include "driver/output.h"
 
-// Checks the entries of every report; 0 only when each one read checked out.
-int check_reports(const std::vector<startup::typed_argument>& reports, run_output& output);
+// Checks the entries of every report; 0 only when every report was read and holds a
+// result line, and every entry checked out.
+int check_reports(const std::vector<startup::typed_argument>& reports, const check_options& options,
+                  run_output& output);

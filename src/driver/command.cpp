@@ -1,32 +1,135 @@
 #include "driver/command.h"
 
+#include <algorithm>
+#include <optional>
 #include <string_view>
 
+#include "driver/report.h"
 #include "platform/platform.h"
 
 namespace {
 
+bool is_ascii_letter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// -v and anything after it. Where '/' starts switches too, /v takes only letters after
+// it, since /videos/a.mp4 is a path from the root of the drive.
 bool is_version_switch(std::string_view arg)
 {
-    return arg.size() >= 2 && platform::is_switch_char(arg[0]) && arg[1] == 'v';
+    if (arg.size() < 2 || arg[1] != 'v')
+        return false;
+    if (arg[0] == '-')
+        return true;
+    return arg[0] == '/' && platform::is_switch_char('/') &&
+           std::all_of(arg.begin() + 2, arg.end(), is_ascii_letter);
+}
+
+bool is_option(std::string_view arg)
+{
+    return (arg.size() > 1 && arg[0] == '-') || is_version_switch(arg);
+}
+
+std::string quoted(std::string_view arg)
+{
+    std::string text(1, '\'');
+    text += escaped_name(arg);
+    text += '\'';
+    return text;
+}
+
+// What the options say, before they are weighed against each other.
+struct options_seen {
+    std::optional<command_mode> text;  // --help or --version, the first one typed
+    bool version_switch = false;
+    bool check = false;
+    std::string unknown;     // the first unknown option
+    std::string check_only;  // the first option that needs --check
+    std::string recursive;   // -r or --recursive, as first typed
+    check_options asked;
+};
+
+// Notes an option that only the check mode takes.
+void take_check_only(const std::string& arg, bool& flag, options_seen& seen)
+{
+    flag = true;
+    if (seen.check_only.empty())
+        seen.check_only = arg;
+}
+
+void take_option(const std::string& arg, options_seen& seen)
+{
+    if (arg == "--help" || arg == "--version") {
+        if (!seen.text)
+            seen.text = arg == "--help" ? command_mode::help : command_mode::version;
+    } else if (is_version_switch(arg)) {
+        seen.version_switch = true;
+    } else if (arg == "-c" || arg == "--check") {
+        seen.check = true;
+    } else if (arg == "-q" || arg == "--quiet") {
+        take_check_only(arg, seen.asked.quiet, seen);
+    } else if (arg == "--status") {
+        take_check_only(arg, seen.asked.status_only, seen);
+    } else if (arg == "--ignore-missing") {
+        take_check_only(arg, seen.asked.ignore_missing, seen);
+    } else if (arg == "-r" || arg == "--recursive") {
+        if (seen.recursive.empty())
+            seen.recursive = arg;
+    } else if (seen.unknown.empty()) {
+        seen.unknown = arg;
+    }
+}
+
+parsed_command refused(const std::string& why)
+{
+    return {command_mode::refused, {}, {}, "crc24: " + why};
+}
+
+// List mode takes only @LIST arguments: a plain one there is most likely a mistake.
+parsed_command list_or_names(std::vector<startup::typed_argument> operands)
+{
+    if (!operands.front().text.starts_with('@'))
+        return {command_mode::names, std::move(operands), {}, {}};
+    for (const startup::typed_argument& operand : operands)
+        if (!operand.text.starts_with('@'))
+            return refused(quoted(operand.text) + " is not an @LIST argument; list mode takes no other");
+    return {command_mode::list, std::move(operands), {}, {}};
 }
 
 }  // namespace
 
-command_mode mode_of(const startup::typed_command& command)
+parsed_command parse_command(const startup::typed_command& command)
 {
-    if (command.arguments.empty())
-        return command_mode::usage;
-    const std::string& first = command.arguments.front().text;
-    if (first == "--help")
-        return command_mode::help;
-    if (first == "--check")
-        return command_mode::check;
-    if (first == "--version")
-        return command_mode::version;
-    if (is_version_switch(first))
-        return command_mode::version_switch;
-    if (first.starts_with('@'))
-        return command_mode::list;
-    return command_mode::names;
+    const auto& arguments = command.arguments;
+    options_seen seen;
+    auto operand = arguments.begin();
+    for (; operand != arguments.end() && is_option(operand->text); ++operand) {
+        if (operand->text == "--") {
+            ++operand;
+            break;
+        }
+        take_option(operand->text, seen);
+    }
+    std::vector<startup::typed_argument> operands(operand, arguments.end());
+    if (seen.text)
+        return {*seen.text, {}, {}, {}};
+    if (seen.version_switch)
+        return {command_mode::version_switch, {}, {}, {}};
+    if (!seen.unknown.empty())
+        return refused("unknown option " + quoted(seen.unknown));
+    if (seen.check) {
+        if (!seen.recursive.empty())
+            return refused(quoted(seen.recursive) + " does not work with --check");
+        if (operands.empty())
+            return refused("--check needs at least one report");
+        return {command_mode::check, std::move(operands), seen.asked, {}};
+    }
+    if (!seen.check_only.empty())
+        return refused(quoted(seen.check_only) + " works only with --check");
+    if (operands.empty())
+        return {command_mode::usage, {}, {}, {}};
+    parsed_command names = list_or_names(std::move(operands));
+    names.recursive = !seen.recursive.empty();
+    return names;
 }

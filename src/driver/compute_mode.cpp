@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "driver/file_checks.h"
+#include "driver/input_sources.h"
 #include "driver/name_feed.h"
 #include "driver/ordered_checks.h"
 #include "driver/records.h"
@@ -13,23 +14,17 @@
 
 namespace {
 
-// The result line of one file, after the line end that closes the line before it.
-std::string result_line(const std::string& name, const file_result& result)
-{
-    const std::string verdict = result.valid ? std::to_string(static_cast<unsigned long>(result.value))
-                                             : "error " + std::to_string(result.code);
-    std::string line = "\n";
-    line += result_text(name, verdict);
-    return line;
-}
-
-// The result lines, each run of them written out in one piece, and the status they give.
+// The result lines, each run of them written out in one piece, each line with its line
+// end, and the status they give.
 class result_lines final : public result_sink {
 public:
     explicit result_lines(run_output& output) : output(output) {}
     void take(const std::string& name, const file_result& result) override
     {
-        pending += result_line(name, result);
+        const std::string verdict = result.valid ? std::to_string(static_cast<unsigned long>(result.value))
+                                                 : "error " + std::to_string(result.code);
+        pending += result_text(name, verdict);
+        pending += '\n';
         if (!result.valid)
             rc = 1;
     }
@@ -49,62 +44,102 @@ private:
 // Every name of a list, handed to the checks as it is read.
 class list_names final : public record_taker {
 public:
-    list_names(ordered_checks& checks, name_feed& feed) : checks(checks), feed(feed) {}
-    void take(std::vector<std::string>& names) override
+    list_names(const std::string& list_name, ordered_checks& checks, name_feed& feed, run_output& output)
+        : list_name(list_name), checks(checks), feed(feed), output(output)
     {
-        for (std::string& name : names)
-            feed.add(std::move(name));
+    }
+    void take(std::vector<record>& names) override
+    {
+        for (record& name : names) {
+            if (!name.too_long) {
+                feed.add(std::move(name.text));
+                continue;
+            }
+            checks.finish_all();  // the lines before it come out before the message
+            output.err("crc24: " + escaped_name(list_name) + ": line " + std::to_string(name.line) +
+                       ": a name longer than " + std::to_string(longest_record) + " bytes, skipped\n");
+            all_taken = false;
+        }
     }
     void answer_all() override { checks.finish_all(); }
 
+    bool all_taken = true;
+
 private:
+    const std::string& list_name;
     ordered_checks& checks;
     name_feed& feed;
+    run_output& output;
 };
 
-// Checks every name in the list file, in file order, as the names arrive.
-int check_list(const char* filelist_name, ordered_checks& checks, name_feed& feed, run_output& output)
+// Checks every name of each list in turn, as the names arrive; 1 when a list could
+// not be read to its end, which was reported.
+int check_lists(const std::vector<input_source>& lists, ordered_checks& checks, name_feed& feed,
+                run_output& output)
 {
-    platform::input_file filelist;
-    list_names names(checks, feed);
-    record_splitter splitter(record_splitter::kind::list);
-    if (filelist.open(filelist_name) && read_records(filelist, splitter, names))
-        return 0;
-    output.err(std::string("crc24: cannot read list file '") + filelist_name +
-               "': " + platform::describe(filelist.system_error()) + "\n");
-    return 1;
+    int rc = 0;
+    for (const input_source& list : lists) {
+        platform::input_file file;
+        list_names names(list.name, checks, feed, output);
+        record_splitter splitter(record_splitter::kind::list);
+        if (open_source(list, file) && read_records(file, splitter, names)) {
+            rc |= names.all_taken ? 0 : 1;
+            continue;
+        }
+        output.err("crc24: cannot read list file '" + escaped_name(list.name) +
+                   "': " + platform::describe(file.system_error()) + "\n");
+        rc = 1;
+    }
+    return rc;
+}
+
+// Standard input is read at its turn, on this thread, after every line before it is out.
+void check_names(const std::vector<input_source>& names, ordered_checks& checks, name_feed& feed,
+                 result_lines& lines, progress_meter* meter)
+{
+    for (const input_source& name : names) {
+        if (!name.standard_input) {
+            feed.add(name.name);
+            continue;
+        }
+        checks.finish_all();
+        if (meter)
+            meter->start(name.name);
+        const file_result result = check_standard_input(meter);
+        if (meter)
+            meter->finish();
+        lines.take(name.name, result);
+        lines.flush();
+    }
 }
 
 }  // namespace
 
-int compute(const startup::typed_command& command, bool list_mode, bool recursive, run_output& output)
+int compute(const std::vector<startup::typed_argument>& operands, bool list_mode, bool recursive,
+            const char* program, run_output& output)
 {
     const auto threads = thread_count(output);
     if (!threads || !choose_kernel(output))
         return 1;
-    // Patterns are expanded before anything is written; the rest of a list-file
-    // argument names the list file as it stands.
+    // Patterns are expanded before anything is written.
+    bool every_directory_listed = true;
     const auto wanted =
         recursive ? platform::pattern_matches::files_and_directories : platform::pattern_matches::files;
-    const auto expanded =
-        list_mode ? startup::expanded_arguments{} : startup::_wildcard(command.arguments, wanted);
-    const char* program = command.program.c_str();
+    const std::vector<input_source> sources =
+        list_mode ? list_sources(operands)
+                  : expanded_sources(operands, every_directory_listed, output, wanted);
     output.err("please wait (larger files take longer)...\n");
-    output.out(banner_line(program));
+    // The empty line goes with the banner, so that each result line leaves whole.
+    output.out(banner_line(program) + "\n");
     result_lines lines(output);
-    int rc = 0;
-    {
-        file_checks files;
-        ordered_checks checks(*threads, files.steps(), output.meter(), lines);
-        name_feed feed(checks, recursive);
-        if (list_mode) {
-            rc = check_list(command.arguments.front().text.c_str() + 1, checks, feed, output);
-        } else {
-            for (const std::string& name : expanded.names)
-                feed.add(name);
-            rc = expanded.every_directory_listed ? 0 : 1;
-        }
-    }
-    output.out("\n");
+    file_checks files;
+    ordered_checks checks(*threads, files.steps(), output.meter(), lines);
+    name_feed feed(checks, recursive);
+    int rc = every_directory_listed ? 0 : 1;
+    if (list_mode)
+        rc |= check_lists(sources, checks, feed, output);
+    else
+        check_names(sources, checks, feed, lines, output.meter());
+    checks.finish_all();
     return rc | lines.status();
 }

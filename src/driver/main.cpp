@@ -14,13 +14,13 @@
 
 namespace {
 
-int run(const startup::typed_command& command, run_output& output)
+int run(const startup::typed_command& typed, run_output& output)
 {
-    const char* program = command.program.c_str();
-    const command_mode mode = mode_of(command);
-    switch (mode) {
+    const char* program = typed.program.c_str();
+    const parsed_command command = parse_command(typed);
+    switch (command.mode) {
     case command_mode::usage:
-        output.err(usage_text(program));
+        output.err(usage_text(program) + try_help);
         return 1;
     case command_mode::help:
         output.out(help_text(program));
@@ -31,34 +31,36 @@ int run(const startup::typed_command& command, run_output& output)
     case command_mode::version_switch:
         output.err(version_text(program));
         return 1;
+    case command_mode::refused:
+        output.err(command.refusal + "\n" + try_help);
+        return 1;
     case command_mode::check:
-        return check_reports({command.arguments.begin() + 1, command.arguments.end()}, output);
+        return check_reports(command.operands, command.check, output);
     case command_mode::list:
     case command_mode::names:
         break;
     }
-    return compute(command, mode == command_mode::list, false, output);
+    return compute(command.operands, command.mode == command_mode::list, command.recursive, program, output);
 }
 
 // Standard error's terminal, for the progress meter.
 class error_terminal final : public progress_terminal {
 public:
     std::size_t width() override { return platform::error_terminal_width(); }
-    void write(std::string_view text, bool erasable) override { interrupt.write(text, erasable); }
+    void write(std::string_view text, std::string_view eraser) override { interrupt.write(text, eraser); }
 
 private:
-    platform::erase_on_interrupt interrupt{indicator_erase()};
+    platform::erase_on_interrupt interrupt;
 };
 
 int run_with_progress(const startup::typed_command& command)
 {
-    const auto terminal = platform::error_terminal_in_use();
-    if (!terminal) {
+    if (!platform::error_terminal_in_use()) {
         run_output output(nullptr);
         return run(command, output);
     }
     error_terminal on_stderr;
-    progress_meter meter(on_stderr, terminal->shows_output);
+    progress_meter meter(on_stderr);
     run_output output(&meter);
     return run(command, output);
 }

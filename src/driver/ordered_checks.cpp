@@ -101,7 +101,7 @@ void ordered_checks::settle_front()
     entry& front = *window.front();
     if (wait_for(front) == entry::state::on_its_turn) {
         if (progress)
-            progress->start();
+            progress->start(front.name);
         front.result = steps.now(front.name, progress);
         if (progress)
             progress->finish();
@@ -124,7 +124,7 @@ ordered_checks::entry::state ordered_checks::wait_for(entry& front)
         awaited.store(nullptr);
         return front.now;
     }
-    progress->start();
+    progress->start(front.name);
     while (!settled.wait_for(guard, 50ms, settled_now)) {
         guard.unlock();  // the terminal is this thread's alone
         progress->advanced(front.read_so_far.done.load(std::memory_order_relaxed),

@@ -20,8 +20,6 @@ void run_output::out(std::string_view text)
 {
     if (const int e = platform::write(platform::console::out, text))
         output_failed(e);
-    if (progress)
-        progress->output_written(text);
 }
 
 void run_output::err(std::string_view text)

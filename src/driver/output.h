@@ -1,5 +1,5 @@
-// Standard output and standard error of one run, and the progress meter that
-// must know what standard output has shown.
+// Standard output and standard error of one run, and the progress meter on standard
+// error's terminal.
 #pragma once
 
 #include <string_view>

@@ -3,7 +3,18 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "driver/report.h"
+
 namespace {
+
+constexpr std::string_view ellipsis = "\xE2\x80\xA6";  // U+2026, one column but counted as three
+// A name cut shorter than this would hardly tell which file it is.
+constexpr std::size_t shortest_cut_name = 8;
+
+bool is_continuation_byte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 // Four characters of number and a decimal unit, three significant digits: "1.23 GB".
 std::string scaled(double amount, const char* per)
@@ -43,92 +54,57 @@ std::string indicator_text(std::uint64_t done, std::uint64_t total, double secon
     return text;
 }
 
-std::string_view indicator_erase()
+std::optional<std::string> meter_line(std::string_view shown_name, std::string_view indicator,
+                                      std::size_t width)
 {
-    static const std::string back(indicator_width, '\b');
-    static const std::string erase = back + std::string(indicator_width, ' ') + back;
-    return erase;
+    if (width <= indicator.size())
+        return std::nullopt;
+    const std::size_t room = width - 1 - indicator.size();
+    if (shown_name.size() <= room)
+        return std::string(shown_name).append(indicator);
+    // The end of a path tells most. The cut falls where a UTF-8 character starts.
+    if (room < ellipsis.size() + shortest_cut_name)
+        return std::nullopt;
+    std::size_t from = shown_name.size() - (room - ellipsis.size());
+    while (from < shown_name.size() && is_continuation_byte(shown_name[from]))
+        ++from;
+    return std::string(ellipsis).append(shown_name.substr(from)).append(indicator);
 }
 
-progress_meter::progress_meter(progress_terminal& terminal, bool shows_output)
-    : terminal(terminal), shows_output(shows_output)
+void progress_meter::start_at(clock::time_point now, std::string_view name)
 {
-}
-
-void progress_meter::output_written(std::string_view text)
-{
-    if (!shows_output)
-        return;
-    if (const auto end = text.rfind('\n'); end != std::string_view::npos) {
-        line_bytes = 0;
-        line_plain = true;
-        line_unknown = false;
-        text.remove_prefix(end + 1);
-    }
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F)
-            line_unknown = true;  // a tab, an escape sequence: the cursor may be anywhere
-        else if (b >= 0x80)
-            line_plain = false;
-    }
-    line_bytes += text.size();
-}
-
-void progress_meter::start_at(clock::time_point now)
-{
+    shown = escaped_name(name);
     started = now;
     next_look = now + quiet_time;
-    indicator = state::none;
-}
-
-bool progress_meter::fits(std::size_t width) const
-{
-    if (width == 0 || line_unknown)
-        return false;
-    if (!line_plain)  // one byte takes at most one column, so this is where it ends at the latest
-        return line_bytes + indicator_width < width;
-    // A plain line that filled its last row leaves the cursor waiting to wrap.
-    if (line_bytes > 0 && line_bytes % width == 0)
-        return false;
-    // The cursor must not reach the last column: a backspace from there would miss a cell.
-    return line_bytes % width + indicator_width < width;
-}
-
-// A resize rewraps the lines on some terminals and cuts the rows short on others.
-// Backspaces reach the indicator on both only while it fits in its row on both.
-bool progress_meter::still_in_place(std::size_t width) const
-{
-    return fits(width) && line_bytes % drawn_width + indicator_width < width;
+    now_drawn = state::none;
+    drawn_length = 0;
 }
 
 void progress_meter::advanced_at(clock::time_point now, std::uint64_t done, std::uint64_t total)
 {
-    if (indicator == state::lost || now < next_look)
+    if (now_drawn == state::lost || now < next_look)
         return;
     next_look = now + redraw_time;
     const std::size_t width = terminal.width();
-    if (indicator == state::none) {
-        if (!fits(width))
-            return;  // the window may yet be widened
-        drawn_width = width;
-    } else if (!still_in_place(width)) {
-        // Backspaces could land anywhere now, even on the result line.
-        indicator = state::lost;
-        terminal.write({}, false);
+    if (now_drawn == state::drawn && !in_place(width)) {
+        now_drawn = state::lost;
+        terminal.write("\n", {});
         return;
     }
-    std::string text(indicator == state::drawn ? indicator_width : 0, '\b');
-    text += indicator_text(done, total, std::chrono::duration<double>(now - started).count());
-    terminal.write(text, true);
-    indicator = state::drawn;
+    const auto line = meter_line(
+        shown, indicator_text(done, total, std::chrono::duration<double>(now - started).count()), width);
+    if (!line)
+        return;  // the window may yet be widened
+    // In place, a line never gets shorter: the room for the name is at least what it was.
+    drawn_length = line->size();
+    eraser.assign(1, '\r').append(drawn_length, ' ').push_back('\r');
+    terminal.write("\r" + *line, eraser);
+    now_drawn = state::drawn;
 }
 
 void progress_meter::finish()
 {
-    if (indicator == state::drawn) {
-        const bool in_place = still_in_place(terminal.width());
-        terminal.write(in_place ? indicator_erase() : "", false);
-    }
-    indicator = state::none;
+    if (now_drawn == state::drawn)
+        terminal.write(in_place(terminal.width()) ? std::string_view(eraser) : "\n", {});
+    now_drawn = state::none;
 }

@@ -13,7 +13,7 @@ record_splitter::record_splitter(kind of_file)
 {
 }
 
-void record_splitter::feed(std::string_view bytes, std::vector<std::string>& records)
+void record_splitter::feed(std::string_view bytes, std::vector<record>& records)
 {
     for (char c : bytes) {
         if (holding_eof_mark) {
@@ -27,50 +27,54 @@ void record_splitter::feed(std::string_view bytes, std::vector<std::string>& rec
     }
 }
 
-void record_splitter::finish(std::vector<std::string>& records)
+void record_splitter::finish(std::vector<record>& records)
 {
     if (holding_eof_mark && now == layout::nul)
-        record += eof_mark;
+        add(eof_mark);
     holding_eof_mark = false;
     if (now == layout::undecided)
         decide(layout::lines);  // one unterminated line
     end_record(records);
     now = first_layout;
     line_has_bytes = false;
+    line = 1;
 }
 
-void record_splitter::take(char c, std::vector<std::string>& records)
+void record_splitter::take(char c, std::vector<record>& records)
 {
     switch (now) {
     case layout::lines:
         take_in_lines(c, records);
         return;
     case layout::nul:
-        if (c == '\0')
+        if (c == '\0') {
             end_record(records);
-        else
-            record += c;
+            ++line;
+        } else {
+            add(c);
+        }
         return;
     case layout::undecided:
         if (c == '\n' || c == '\0') {
             decide(c == '\n' ? layout::lines : layout::nul);
             take(c, records);
         } else {
-            record += c;  // CRs too, until the layout is known: a NUL list's names hold them
+            add(c);  // CRs too, until the layout is known: a NUL list's names hold them
         }
     }
 }
 
-void record_splitter::take_in_lines(char c, std::vector<std::string>& records)
+void record_splitter::take_in_lines(char c, std::vector<record>& records)
 {
     switch (c) {
     case '\r':
         return;
     case '\n':
         if (!line_has_bytes)
-            records.emplace_back();
+            records.push_back({{}, line});
         end_record(records);
         line_has_bytes = false;
+        ++line;
         return;
     case '\0':
         if (nul_ends_records) {
@@ -80,25 +84,42 @@ void record_splitter::take_in_lines(char c, std::vector<std::string>& records)
         }
         [[fallthrough]];
     default:
-        record += c;
+        add(c);
         line_has_bytes = true;
     }
+}
+
+// Until the layout is known, a CR may yet be withheld, so it does not count toward the
+// limit; the CRs held meanwhile have a bound of their own.
+void record_splitter::add(char c)
+{
+    const bool may_be_withheld = c == '\r' && now == layout::undecided;
+    if ((may_be_withheld ? withheld : text.size() - withheld) >= longest_record) {
+        too_long = true;
+        return;
+    }
+    text += c;
+    withheld += may_be_withheld ? 1 : 0;
 }
 
 void record_splitter::decide(layout found)
 {
     now = found;
     if (now == layout::lines) {
-        std::erase(record, '\r');
-        line_has_bytes = !record.empty();
+        std::erase(text, '\r');
+        line_has_bytes = !text.empty() || too_long;
     }
+    withheld = 0;
 }
 
-void record_splitter::end_record(std::vector<std::string>& records)
+void record_splitter::end_record(std::vector<record>& records)
 {
-    if (!record.empty())
-        records.push_back(std::move(record));
-    record.clear();
+    if (too_long)
+        records.push_back({{}, line, true});
+    else if (!text.empty())
+        records.push_back({std::move(text), line});
+    text.clear();
+    too_long = false;
 }
 
 bool read_records(platform::input_file& file, record_splitter& splitter, record_taker& taker)
@@ -107,7 +128,7 @@ bool read_records(platform::input_file& file, record_splitter& splitter, record_
     // read can wait for more.
     const bool may_wait = !file.regular_size();
     std::vector<char> buffer(std::size_t{64} * 1024);
-    std::vector<std::string> records;
+    std::vector<record> records;
     const auto hand_over = [&] {
         taker.take(records);
         records.clear();

@@ -17,28 +17,42 @@
 // line list: LF ends a name, and a blank line is an empty name.
 //
 // A report is lines: LF ends each, and every other byte, NUL too, belongs to it.
-// A record has any length.
+// A record holds at most longest_record bytes; a longer one is dropped in bounded
+// memory, up to its end, and only its place is told.
+constexpr std::size_t longest_record = std::size_t{1} << 20;
+
+struct record {
+    std::string text;
+    // The line that it ends on: one more than the LFs before it, in a NUL list the NULs.
+    std::size_t line;
+    bool too_long = false;  // then text is empty
+};
+
 class record_splitter {
 public:
     enum class kind { list, report };
     explicit record_splitter(kind of_file);
 
     // Appends to records every record that this piece of the file completes.
-    void feed(std::string_view bytes, std::vector<std::string>& records);
+    void feed(std::string_view bytes, std::vector<record>& records);
     // The end of the file: an unterminated last record is the last record.
-    void finish(std::vector<std::string>& records);
+    void finish(std::vector<record>& records);
 
 private:
     enum class layout { undecided, lines, nul };
 
-    void take(char c, std::vector<std::string>& records);
-    void take_in_lines(char c, std::vector<std::string>& records);
+    void take(char c, std::vector<record>& records);
+    void take_in_lines(char c, std::vector<record>& records);
+    void add(char c);
     void decide(layout found);
-    void end_record(std::vector<std::string>& records);
+    void end_record(std::vector<record>& records);
 
     const layout first_layout;
     const bool nul_ends_records;  // in a line list; a report keeps its NULs
-    std::string record;
+    std::string text;
+    std::size_t withheld = 0;  // CRs in text while the layout is undecided
+    bool too_long = false;
+    std::size_t line = 1;
     layout now;
     bool line_has_bytes = false;    // in lines: this line is not blank
     bool holding_eof_mark = false;  // a 0x1A that may turn out to be the last byte
@@ -48,7 +62,7 @@ private:
 class record_taker {
 public:
     // records may be moved from; the reader empties them afterwards.
-    virtual void take(std::vector<std::string>& records) = 0;
+    virtual void take(std::vector<record>& records) = 0;
     // The next read may wait for more: answer every record taken so far first.
     virtual void answer_all() = 0;
 

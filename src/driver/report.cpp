@@ -18,6 +18,37 @@ bool is_control(char c)
     return byte < 0x20 || byte == 0x7F;
 }
 
+// U+0080 to U+009F in UTF-8: 0xC2 and a byte from 0x80 to 0x9F, wherever they stand,
+// since 0xC2 is never a continuation byte.
+constexpr char c1_lead = '\xC2';
+bool is_c1_continuation(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 && byte <= 0x9F;
+}
+bool starts_c1_control(std::string_view text)
+{
+    return text.size() >= 2 && text[0] == c1_lead && is_c1_continuation(text[1]);
+}
+
+// A leading blank would read as fill; a control byte or a C1 control could break the
+// line or reach a terminal raw.
+bool needs_escape(std::string_view name)
+{
+    if (name.starts_with(' ') || std::any_of(name.begin(), name.end(), is_control))
+        return true;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (starts_c1_control(name.substr(i)))
+            return true;
+    return false;
+}
+
+void append_escape(std::string& written, char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    written += {'\\', 'x', hex_digits[byte >> 4], hex_digits[byte & 15]};
+}
+
 std::optional<unsigned> hex_value(char c)
 {
     const char* at = std::find(hex_digits, hex_digits + 16, c);
@@ -26,14 +57,50 @@ std::optional<unsigned> hex_value(char c)
     return static_cast<unsigned>(at - hex_digits);
 }
 
-// The control byte that an escape's two hex digits name, if they name one.
-std::optional<char> escaped_control(std::string_view digits)
+constexpr std::size_t escape_size = 4;  // \xHH
+
+// The byte that an escape at the start of text names, if text starts with \xHH.
+std::optional<char> escaped_byte(std::string_view text)
 {
-    const auto high = hex_value(digits[0]), low = hex_value(digits[1]);
+    if (text.size() < escape_size || !text.starts_with("\\x"))
+        return std::nullopt;
+    const auto high = hex_value(text[2]), low = hex_value(text[3]);
     if (!high || !low)
         return std::nullopt;
-    const char c = static_cast<char>(*high * 16 + *low);
-    return is_control(c) ? std::optional(c) : std::nullopt;
+    return static_cast<char>(*high * 16 + *low);
+}
+
+// Takes the escapes of leading blanks off the front of rest into name; false when a raw
+// blank follows them, since the writer escapes every leading blank. Raw leading blanks
+// with no such escape before them are plain bytes, as an earlier writer left them.
+bool take_leading_blanks(std::string_view& rest, std::string& name)
+{
+    const std::size_t start = name.size();
+    while (escaped_byte(rest) == ' ') {
+        name += ' ';
+        rest.remove_prefix(escape_size);
+    }
+    return name.size() == start || !rest.starts_with(' ');
+}
+
+// Takes the escape of a control byte, or of a C1 control's two bytes, off the front of
+// rest into name; false for any other escape.
+bool take_escape(std::string_view& rest, std::string& name)
+{
+    const auto byte = escaped_byte(rest);
+    if (byte && is_control(*byte)) {
+        name += *byte;
+        rest.remove_prefix(escape_size);
+        return true;
+    }
+    if (byte != c1_lead)
+        return false;
+    const auto next = escaped_byte(rest.substr(escape_size));
+    if (!next || !is_c1_continuation(*next))
+        return false;
+    name += {c1_lead, *next};
+    rest.remove_prefix(2 * escape_size);
+    return true;
 }
 
 // A number as this command writes it: digits only, no leading zero.
@@ -47,14 +114,15 @@ std::optional<std::uint32_t> written_number(std::string_view digits)
     return n;
 }
 
-// Leading blanks of a field up to its full width are fill; a longer name stands as it is.
-std::string name_of_field(std::string_view field)
+// A written name never starts with a blank, so every leading blank of a field is fill.
+// No value for a name holding a NUL: opening it would stop there, at another file.
+std::optional<std::string> name_of_field(std::string_view field)
 {
-    if (field.size() <= name_field)
-        field.remove_prefix(std::min(field.find_first_not_of(' '), field.size()));
-    if (auto name = unescaped_name(field))
-        return std::move(*name);
-    return std::string(field);
+    field.remove_prefix(std::min(field.find_first_not_of(' '), field.size()));
+    std::string name = unescaped_name(field).value_or(std::string(field));
+    if (name.find('\0') != std::string::npos)
+        return std::nullopt;
+    return name;
 }
 
 // A value or an error line, read from its right end; otherwise malformed.
@@ -63,31 +131,44 @@ report_line result_line_of(std::string_view line)
     const std::size_t last_non_digit = line.find_last_not_of("0123456789");
     const std::size_t digits_start = last_non_digit == std::string_view::npos ? 0 : last_non_digit + 1;
     const auto number = written_number(line.substr(digits_start));
-    const std::string_view before = line.substr(0, digits_start);
+    std::string_view before = line.substr(0, digits_start);
     if (!number)
         return {};
-    if (before.ends_with(error_separator))
-        return {report_line::kind::error,
-                name_of_field(before.substr(0, before.size() - error_separator.size())), *number};
-    if (before.ends_with(value_separator) && *number <= largest_value)
-        return {report_line::kind::value,
-                name_of_field(before.substr(0, before.size() - value_separator.size())), *number};
-    return {};
+    report_line::kind what;
+    if (before.ends_with(error_separator)) {
+        what = report_line::kind::error;
+        before.remove_suffix(error_separator.size());
+    } else if (before.ends_with(value_separator) && *number <= largest_value) {
+        what = report_line::kind::value;
+        before.remove_suffix(value_separator.size());
+    } else {
+        return {};
+    }
+    auto name = name_of_field(before);
+    if (!name)
+        return {};
+    return {what, std::move(*name), *number};
 }
 
 }  // namespace
 
 std::string escaped_name(std::string_view name)
 {
-    if (std::none_of(name.begin(), name.end(), is_control))
+    if (!needs_escape(name))
         return std::string(name);
     std::string written = "\\";
-    for (char c : name) {
+    std::size_t i = 0;
+    for (; i < name.size() && name[i] == ' '; ++i)
+        append_escape(written, ' ');
+    for (; i < name.size(); ++i) {
+        const char c = name[i];
         if (c == '\\') {
             written += "\\\\";
         } else if (is_control(c)) {
-            const auto byte = static_cast<unsigned char>(c);
-            written += {'\\', 'x', hex_digits[byte >> 4], hex_digits[byte & 15]};
+            append_escape(written, c);
+        } else if (starts_c1_control(name.substr(i))) {
+            append_escape(written, c);
+            append_escape(written, name[++i]);
         } else {
             written += c;
         }
@@ -97,34 +178,29 @@ std::string escaped_name(std::string_view name)
 
 std::optional<std::string> unescaped_name(std::string_view written)
 {
-    if (written.size() < 2 || written[0] != '\\')
+    if (!written.starts_with('\\'))
         return std::nullopt;
+    std::string_view rest = written.substr(1);
     std::string name;
-    bool held_control = false;
-    for (std::size_t i = 1; i < written.size(); ++i) {
-        const char c = written[i];
-        if (is_control(c))
+    if (!take_leading_blanks(rest, name))
+        return std::nullopt;
+    bool held_escape = !name.empty();
+    while (!rest.empty()) {
+        if (is_control(rest[0]))
             return std::nullopt;
-        if (c != '\\') {
-            name += c;
-            continue;
-        }
-        const std::string_view rest = written.substr(i + 1);
-        if (rest.starts_with('\\')) {
+        if (rest.starts_with("\\\\")) {
             name += '\\';
-            i += 1;
-            continue;
+            rest.remove_prefix(2);
+        } else if (rest[0] != '\\') {
+            name += rest[0];
+            rest.remove_prefix(1);
+        } else if (take_escape(rest, name)) {
+            held_escape = true;
+        } else {
+            return std::nullopt;
         }
-        if (rest.size() < 3 || rest[0] != 'x')
-            return std::nullopt;
-        const auto control = escaped_control(rest.substr(1, 2));
-        if (!control)
-            return std::nullopt;
-        name += *control;
-        held_control = true;
-        i += 3;
     }
-    return held_control ? std::optional(std::move(name)) : std::nullopt;
+    return held_escape ? std::optional(std::move(name)) : std::nullopt;
 }
 
 std::string result_text(std::string_view name, std::string_view verdict)

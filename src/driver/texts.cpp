@@ -36,23 +36,34 @@ std::string help_text(const char* program)
 {
     const std::string p = program;
     return "usage: " + p + " FILE...            checksum each FILE, in order\n" + "       " + p +
-           " @LIST              checksum each file named in LIST\n" + "       " + p +
+           " @LIST...           checksum each file named in each LIST\n" + "       " + p +
            " --check REPORT...  check files against their saved output\n" + "       " + p +
            " -v                 version text on standard error\n" + "       " + p +
            " --version          version text on standard output\n" + "       " + p +
            " --help             this text\n" +
-           "Only the first argument chooses the mode; later ones are always names.\n"
+           "\n"
+           "Options come first, as typed; they end at the first other argument or at --.\n"
+           "  -c, --check       read each REPORT back and check the files named in it\n"
+           "  -q, --quiet       with --check: no OK lines\n"
+           "  --status          with --check: no verdict lines and no summaries\n"
+           "  --ignore-missing  with --check: no line for a file that does not exist\n"
+           "  -r, --recursive   check every file below each directory named, depth first,\n"
+           "                    each directory's entries sorted by bytes; a link to a\n"
+           "                    directory inside is not followed\n"
+           "A name starting with - is reached as ./-name or after --. A FILE or REPORT\n"
+           "of - as typed is standard input, and @- reads a LIST from standard input.\n"
            "\n"
            "An argument holding * or ? is replaced by the names of the files that it\n"
-           "matches in the last part of its path, sorted by bytes; with none it stays.\n"
+           "matches in the last part of its path (with -r, directories too), sorted by\n"
+           "bytes; with none it stays. ? takes one UTF-8 character, or else one byte.\n"
            "LIST holds one name per line (LF or CR LF; CRs and a final 0x1A are ignored),\n"
            "or names that each end with a NUL, as find -print0 writes them. A name is the\n"
            "whole line, blanks included; a blank line is an empty name.\n"
-           "--check reads result lines back (a REPORT of - is standard input), writes\n"
-           "NAME: OK, FAILED or error N for each, and a summary per report on standard\n"
-           "error.\n"
-           "A name holding a control byte is written as \\ and the name, with \\\\ for each\n"
-           "backslash and \\xHH for each control byte.\n"
+           "--check reads result lines back, writes NAME: OK, FAILED or error N for each,\n"
+           "and a summary per report on standard error.\n"
+           "A name holding a control byte (C1 ones in UTF-8 too) or starting with a blank\n"
+           "is written as \\ and the name, with \\\\ for each backslash, \\xHH for each\n"
+           "control byte (\\xc2\\xHH for a C1 control) and \\x20 for each leading blank.\n"
            "\n"
            "environment:\n"
            "  CRC24_THREADS=N  check on N threads, 1 to 1024; by default one for each CPU\n"
@@ -63,8 +74,9 @@ std::string help_text(const char* program)
            ", or\n"
            "                   best, the default: the fastest this CPU runs\n"
            "\n"
-           "exit status: 0 every file read (with --check: every entry OK); 1 otherwise,\n"
-           "  and for -v and no argument; 8 out of memory\n"
+           "exit status: 0 every file read (with --check: every entry OK, every report\n"
+           "  read and holding a result line); 1 otherwise, and for -v, no argument and\n"
+           "  a refused option; 8 out of memory\n"
            "error codes: 23 no such file; 24 may not be read (or a directory); 60 other\n";
 }
 

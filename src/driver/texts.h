@@ -8,6 +8,8 @@ inline constexpr char rcsrev[] = "$Revision: 1.4 $";
 
 // Without arguments, on standard error.
 std::string usage_text(const char* program);
+// After the usage text and after a refused command line.
+inline constexpr char try_help[] = "Try 'crc24 --help' for more.\n";
 // --help, on standard output.
 std::string help_text(const char* program);
 // -v on standard error, and after the package version for --version.

@@ -109,32 +109,30 @@ enum class console { out, err };
 // Writes every byte in text mode; returns 0 or the platform's error number.
 int write(console stream, std::string_view text);
 
-// Standard error as a terminal, on which a long read may show how far it has got.
-struct error_terminal {
-    bool shows_output;  // standard output goes to the same terminal
-};
-
-// No value when standard error is not a terminal that can show it.
-std::optional<error_terminal> error_terminal_in_use();
+// True when standard error is a terminal on which a long read may show how far it has got.
+bool error_terminal_in_use();
 
 // The width of that terminal in columns now; 0 when it cannot be told.
 std::size_t error_terminal_width();
 
-// Writes on standard error's terminal that an interrupt must take back. While one of
+// Writes on standard error's terminal what an interrupt must take back. While one of
 // these exists, SIGINT, SIGTERM and SIGHUP (Ctrl-C and Ctrl-Break on Windows) first
-// write the eraser there if the text last written stands erasable, then end the
-// process as the signal would have. A signal that the process ignores stays ignored.
-// At most one exists at a time. POSIX: threads other than the writing one must hold
-// those signals off.
+// write the eraser that came with the last text, then end the process as the signal
+// would have. A signal that the process ignores stays ignored. At most one exists at a
+// time. POSIX: threads other than the writing one must hold those signals off.
 class erase_on_interrupt {
 public:
-    explicit erase_on_interrupt(std::string_view eraser);  // eraser must outlive this
+    erase_on_interrupt();
     ~erase_on_interrupt();
     erase_on_interrupt(const erase_on_interrupt&) = delete;
     erase_on_interrupt& operator=(const erase_on_interrupt&) = delete;
 
-    // Writes every byte of text as write() does, and marks whether it stands erasable.
-    int write(std::string_view text, bool erasable);
+    // Writes every byte of text as write() does; an interrupt from now on writes a copy of
+    // eraser, or nothing when it is empty or the text could not be written.
+    int write(std::string_view text, std::string_view eraser);
+
+private:
+    std::string standing_eraser;  // what the handler writes
 };
 
 // Runs start_threads so that the threads it starts never take SIGINT, SIGTERM or SIGHUP,
@@ -158,8 +156,9 @@ enum class pattern_matches { files, files_and_directories };
 // Calls found for each regular, non-hidden file that the wildcard entry names, and with
 // wanted so for each such directory but "." and "..", in the directory's own order; a
 // link counts as what it leads to. Its first prefix_length bytes are the directory. A
-// search that cannot be made (missing directory, bad name) finds nothing. Returns 0, or
-// the platform's error number when the listing broke off after the names found so far.
+// search that cannot be made (missing directory, bad name) finds nothing and returns 0.
+// Otherwise returns 0, or the platform's error number when the directory could not be
+// opened or its listing broke off after the names found so far.
 int find_files(std::string_view entry, std::size_t prefix_length, found_file found, void* context,
                pattern_matches wanted = pattern_matches::files);
 

@@ -36,35 +36,74 @@ int open_for_reading(int directory, const char* name, int extra_flags)
     return fd;
 }
 
-// Leading, doubled and trailing slashes add no directory to a name.
-void skip_slashes(std::string_view& rest)
+// The kernel's limit on the links that resolving one name may follow.
+constexpr int max_links = 40;
+
+// Closes directory unless it is the current one, errno kept.
+void close_directory(int directory)
 {
-    rest.remove_prefix(std::min(rest.find_first_not_of('/'), rest.size()));
+    const int saved = errno;
+    if (directory != AT_FDCWD)
+        ::close(directory);
+    errno = saved;
+}
+
+// Ends a walk that failed with error.
+int give_up(int directory, int error)
+{
+    close_directory(directory);
+    errno = error;
+    return -1;
+}
+
+// What the link `name` in directory holds; no value when it is no link.
+std::optional<std::string> link_text(int directory, const std::string& name)
+{
+    std::string text(PATH_MAX, '\0');
+    const ssize_t length = ::readlinkat(directory, name.c_str(), text.data(), text.size());
+    if (length < 0 || static_cast<std::size_t>(length) == text.size())
+        return std::nullopt;
+    text.resize(static_cast<std::size_t>(length));
+    return text;
 }
 
 // The kernel refuses whole names of PATH_MAX bytes or more, though such a file can
-// exist: reach it one directory at a time instead.
+// exist: reach it one part at a time instead. The walk follows links itself, each
+// link's text taking its place in the name, so that they count against the kernel's
+// limit for the whole name, not for each part.
 int open_long_name(const char* name)
 {
-    std::string_view rest = name;
-    int directory = rest.starts_with('/') ? open_for_reading(AT_FDCWD, "/", O_DIRECTORY) : AT_FDCWD;
-    if (directory == -1)
-        return -1;
+    std::string rest = name;
+    int directory = AT_FDCWD;
+    int links = 0;
     for (;;) {
-        skip_slashes(rest);
-        if (rest.empty())  // a trailing slash: the name is the directory already open
+        if (rest.starts_with('/')) {  // the name, or a link's text, is a full path
+            close_directory(directory);
+            directory = open_for_reading(AT_FDCWD, "/", O_DIRECTORY);
+            if (directory == -1)
+                return -1;
+        }
+        const std::size_t start = rest.find_first_not_of('/');
+        if (start == rest.npos)  // a trailing slash: the name is the directory already open
             return directory;
-        const auto slash = rest.find('/');
-        const std::string component(rest.substr(0, slash));
-        const int next = open_for_reading(directory, component.c_str(), slash == rest.npos ? 0 : O_DIRECTORY);
-        const int saved = errno;
-        if (directory != AT_FDCWD)
-            ::close(directory);
-        errno = saved;
-        if (next < 0 || slash == rest.npos)
-            return next;
-        directory = next;
-        rest.remove_prefix(slash);
+        const std::size_t slash = rest.find('/', start);
+        const std::string part = rest.substr(start, slash - start);
+        const bool last = slash == rest.npos;
+        const int next = open_for_reading(directory, part.c_str(), (last ? 0 : O_DIRECTORY) | O_NOFOLLOW);
+        if (next >= 0) {
+            close_directory(directory);
+            if (last)
+                return next;
+            directory = next;
+            rest.erase(0, rest.find_first_not_of('/', slash));
+            continue;
+        }
+        // O_NOFOLLOW refuses a link with ELOOP, or with ENOTDIR where a directory is asked for.
+        const int refused = errno;
+        const auto text = refused == ELOOP || refused == ENOTDIR ? link_text(directory, part) : std::nullopt;
+        if (!text || ++links > max_links)
+            return give_up(directory, text ? ELOOP : refused);
+        rest = *text + (last ? "" : rest.substr(slash));
     }
 }
 
@@ -195,6 +234,9 @@ bool input_file::open_standard_input()
         return false;
     }
     take(fd);
+    // What was read before counts as read, so that the rest does not look cut short.
+    if (const off_t at = ::lseek(fd, 0, SEEK_CUR); at > 0)
+        bytes_read = static_cast<std::uint64_t>(at);
     return true;
 }
 
@@ -368,16 +410,11 @@ int write(console stream, std::string_view text)
     return 0;
 }
 
-std::optional<error_terminal> error_terminal_in_use()
+bool error_terminal_in_use()
 {
-    // A dumb terminal (an editor's shell buffer, say) shows backspaces as bytes.
+    // A dumb terminal (an editor's shell buffer, say) shows carriage returns as bytes.
     const char* const term = std::getenv("TERM");
-    if (isatty(STDERR_FILENO) != 1 || !term || std::strcmp(term, "dumb") == 0)
-        return std::nullopt;
-    struct stat out, err;
-    const bool same = isatty(STDOUT_FILENO) == 1 && fstat(STDOUT_FILENO, &out) == 0 &&
-                      fstat(STDERR_FILENO, &err) == 0 && out.st_rdev == err.st_rdev;
-    return error_terminal{same};
+    return isatty(STDERR_FILENO) == 1 && term != nullptr && std::strcmp(term, "dumb") != 0;
 }
 
 std::size_t error_terminal_width()
@@ -390,11 +427,10 @@ namespace {
 
 constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// All that the handler needs, changed only while those signals are held off, so
-// that it never sees a half-written text.
+// All that the handler needs, changed only while those signals are held off on the one
+// thread that takes them, so that it never sees a half-written eraser.
 struct {
-    std::string_view eraser;
-    bool erasable = false;
+    const std::string* eraser = nullptr;  // the live object's own
     bool installed[std::size(interrupt_signals)] = {};
     struct sigaction previous[std::size(interrupt_signals)] = {};
 } interrupt;
@@ -411,8 +447,8 @@ sigset_t interrupt_set()
 // Only async-signal-safe calls: write() is one loop over write(2).
 extern "C" void erase_and_end(int signal)
 {
-    if (interrupt.erasable)
-        write(console::err, interrupt.eraser);
+    if (interrupt.eraser)
+        write(console::err, *interrupt.eraser);
     // SA_RESETHAND has put the default action back; the signal is held off until
     // it is let through here, and then it ends the process with its usual status.
     raise(signal);
@@ -424,10 +460,9 @@ extern "C" void erase_and_end(int signal)
 
 }  // namespace
 
-erase_on_interrupt::erase_on_interrupt(std::string_view eraser)
+erase_on_interrupt::erase_on_interrupt()
 {
-    interrupt.eraser = eraser;
-    interrupt.erasable = false;
+    interrupt.eraser = &standing_eraser;
     struct sigaction action = {};
     action.sa_handler = erase_and_end;
     action.sa_mask = interrupt_set();  // one handler at a time: the eraser goes once
@@ -446,15 +481,16 @@ erase_on_interrupt::~erase_on_interrupt()
     for (std::size_t i = 0; i < std::size(interrupt_signals); ++i)
         if (interrupt.installed[i])
             sigaction(interrupt_signals[i], &interrupt.previous[i], nullptr);
+    interrupt.eraser = nullptr;
 }
 
-int erase_on_interrupt::write(std::string_view text, bool erasable)
+int erase_on_interrupt::write(std::string_view text, std::string_view eraser)
 {
     const sigset_t held = interrupt_set();
     sigset_t before;
     pthread_sigmask(SIG_BLOCK, &held, &before);
     const int error = platform::write(console::err, text);
-    interrupt.erasable = erasable && error == 0;
+    standing_eraser.assign(error == 0 ? eraser : std::string_view());
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return error;
 }
@@ -509,6 +545,22 @@ bool shown_to(std::string_view pattern, const char* name)
     return name[0] != '.' || pattern.starts_with('.');
 }
 
+// The listing of a directory, reached one part at a time when its name is too long
+// to open whole, as a file's is.
+DIR* open_listing(const std::string& directory)
+{
+    DIR* const listing = opendir(directory.c_str());
+    if (listing || errno != ENAMETOOLONG || directory.size() < PATH_MAX)
+        return listing;
+    const int fd = open_long_name(directory.c_str());
+    if (fd < 0)
+        return nullptr;
+    DIR* const walked_to = fdopendir(fd);
+    if (!walked_to)
+        close_directory(fd);
+    return walked_to;
+}
+
 }  // namespace
 
 int find_files(std::string_view entry, std::size_t prefix_length, found_file found, void* context,
@@ -518,9 +570,9 @@ int find_files(std::string_view entry, std::size_t prefix_length, found_file fou
     if (pattern.find('/') != std::string_view::npos)
         return 0;  // wildcards in a directory part match no directory
     const std::string directory = prefix_length ? std::string(entry.substr(0, prefix_length)) : ".";
-    DIR* const listing = opendir(directory.c_str());
-    if (!listing)
-        return 0;
+    DIR* const listing = open_listing(directory);
+    if (!listing)  // a directory that does not exist is no failure: it holds no match
+        return command_code(errno) == error_not_found ? 0 : errno;
     // Only a changed errno tells the end of a listing from a failure.
     errno = 0;
     while (const dirent* e = readdir(listing)) {

@@ -193,6 +193,10 @@ bool input_file::open_standard_input()
         return false;
     }
     take(reinterpret_cast<std::intptr_t>(own));
+    // What was read before counts as read, so that the rest does not look cut short.
+    LARGE_INTEGER at{};
+    if (GetFileType(own) == FILE_TYPE_DISK && SetFilePointerEx(own, LARGE_INTEGER{}, &at, FILE_CURRENT))
+        bytes_read = static_cast<std::uint64_t>(at.QuadPart);
     return true;
 }
 
@@ -404,13 +408,10 @@ int write(console stream, std::string_view text)
     return write_text(text, [target](std::string_view piece) { return send_bytes(target, piece); });
 }
 
-std::optional<error_terminal> error_terminal_in_use()
+bool error_terminal_in_use()
 {
     DWORD mode;
-    if (!GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode))
-        return std::nullopt;
-    // A process has one console, so both handles on a console means the same one.
-    return error_terminal{GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0};
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
 std::size_t error_terminal_width()
@@ -425,11 +426,10 @@ std::size_t error_terminal_width()
 namespace {
 
 // All that the control handler needs. It runs on a thread of its own, so the lock
-// keeps it from coming between a write and its mark.
+// keeps it from coming between a write and its eraser.
 struct {
     SRWLOCK lock = SRWLOCK_INIT;
-    std::string_view eraser;
-    bool erasable = false;
+    const std::string* eraser = nullptr;  // the live object's own
 } interrupt;
 
 BOOL WINAPI erase_and_end(DWORD event)
@@ -438,30 +438,32 @@ BOOL WINAPI erase_and_end(DWORD event)
         return FALSE;  // the console is closing: nothing is left to show the text
     // Kept locked: nothing more is drawn before the process ends.
     AcquireSRWLockExclusive(&interrupt.lock);
-    if (interrupt.erasable)
-        write(console::err, interrupt.eraser);
+    if (interrupt.eraser)
+        write(console::err, *interrupt.eraser);
     ExitProcess(STATUS_CONTROL_C_EXIT);  // as the default handler ends it, also under wine
 }
 
 }  // namespace
 
-erase_on_interrupt::erase_on_interrupt(std::string_view eraser)
+erase_on_interrupt::erase_on_interrupt()
 {
-    interrupt.eraser = eraser;
-    interrupt.erasable = false;
+    interrupt.eraser = &standing_eraser;
     SetConsoleCtrlHandler(erase_and_end, TRUE);
 }
 
 erase_on_interrupt::~erase_on_interrupt()
 {
     SetConsoleCtrlHandler(erase_and_end, FALSE);
+    AcquireSRWLockExclusive(&interrupt.lock);
+    interrupt.eraser = nullptr;
+    ReleaseSRWLockExclusive(&interrupt.lock);
 }
 
-int erase_on_interrupt::write(std::string_view text, bool erasable)
+int erase_on_interrupt::write(std::string_view text, std::string_view eraser)
 {
     AcquireSRWLockExclusive(&interrupt.lock);
     const int error = platform::write(console::err, text);
-    interrupt.erasable = erasable && error == 0;
+    standing_eraser.assign(error == 0 ? eraser : std::string_view());
     ReleaseSRWLockExclusive(&interrupt.lock);
     return error;
 }
@@ -547,8 +549,11 @@ int find_files(std::string_view entry, std::size_t prefix_length, found_file fou
     WIN32_FIND_DATAW data;
     const HANDLE search = FindFirstFileExW(long_path(widen(directory + "*")).c_str(), FindExInfoBasic, &data,
                                            FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE)
-        return 0;
+    if (search == INVALID_HANDLE_VALUE) {
+        // No match, or a directory that does not exist, is no failure.
+        const int error = static_cast<int>(GetLastError());
+        return command_code(error) == error_not_found ? 0 : error;
+    }
     do {
         if (data.dwFileAttributes & skipped || is_dot_or_dot_dot(data.cFileName) ||
             !command_prompt_match(pattern, folded(data.cFileName)))

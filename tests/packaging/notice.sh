@@ -23,5 +23,6 @@ crc24=$build/crc24
 target "$crc24" --version | tail -n +2 >"$scratch/version" || fail "--version failed"
 same "--version after its first line" "$crc24: \$Revision: 1.4 \$
 $notice" "$scratch/version"
-target "$crc24" 2>&1 >/dev/null | tail -n 1 >"$scratch/usage"
-same "the last line of the usage text" "$crc24 $notice" "$scratch/usage"
+target "$crc24" 2>&1 >/dev/null | tail -n 2 >"$scratch/usage"
+same "the notice line of the usage text and the line after it" "$crc24 $notice
+Try 'crc24 --help' for more." "$scratch/usage"

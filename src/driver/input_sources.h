@@ -1,0 +1,33 @@
+// Where the names, lists and reports of a run come from: files, or standard input for
+// a "-" as it was typed. A "-" that a list or a pattern yields is the file named "-".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "args/args.h"
+#include "driver/ordered_checks.h"
+#include "driver/output.h"
+#include "platform/platform.h"
+
+struct input_source {
+    std::string name;  // as it is shown
+    bool standard_input;
+};
+
+// The sources of the operands in order, every operand but "-" expanded as a file name,
+// patterns matching what wanted says. every_directory_listed becomes false when a
+// listing broke off, which was reported.
+std::vector<input_source> expanded_sources(
+    const std::vector<startup::typed_argument>& operands, bool& every_directory_listed, run_output& output,
+    platform::pattern_matches wanted = platform::pattern_matches::files);
+
+// The list files of @LIST operands: "@-" is standard input, and every other one names
+// its file as it stands, never expanded.
+std::vector<input_source> list_sources(const std::vector<startup::typed_argument>& operands);
+
+// False when it cannot be opened, and file.system_error() tells why.
+bool open_source(const input_source& source, platform::input_file& file);
+
+// The checksum of what is left of standard input, read on the calling thread.
+file_result check_standard_input(read_progress* progress);
