@@ -88,23 +88,27 @@ TEST(PlatformWalk, ListingThatCannotBeMadeTellsWhy)
         EXPECT_EQ(list(name).error, error) << name;
 }
 
-// Names of PATH_MAX bytes or more are listed one directory at a time, as files are opened.
+// Names of PATH_MAX bytes or more are listed one directory at a time, as files are
+// opened. Relative, since qemu-user takes / for the root of the target's libraries.
 TEST(PlatformWalk, DirectoryBeyondPathMaxIsListed)
 {
     temp_dir dir;
     const std::string part(200, 'd');
-    std::string name = utf8(dir.path());
+    std::string name;
     int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
     while (name.size() <= PATH_MAX) {  // made from within, since the whole name is too long
         ::mkdirat(fd, part.c_str(), 0755);
         const int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY);
         ::close(fd);
         fd = next;
-        name += "/" + part;
+        name += (name.empty() ? "" : "/") + part;
     }
     ::close(::openat(fd, "inside", O_WRONLY | O_CREAT, 0644));
     ::close(fd);
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
     const listed got = list(name);
+    fs::current_path(before);
     EXPECT_EQ(got.error, 0);
     EXPECT_EQ(got.files, std::vector<std::string>{"inside"});
 }
