@@ -2,8 +2,9 @@
 # Times crc24 beside the read baselines and other checksum tools, on a 1 GiB
 # file in the page cache and on 20,000 files of 1 to 4 KB (stdout to a file),
 # then a 4 GiB file out of the cache, on two CPUs, one small file, lists and a
-# report of names that do not exist, and the peak memory, and prints a table of
-# medians and ratios and one of the targets they meet.
+# report of names that do not exist, crc24 -r over 20,000 files in 200
+# directories beside a list of the same names, and the peak memory, and prints
+# a table of medians and ratios and one of the targets they meet.
 # Ratios of commands run side by side are what carry over to another machine;
 # the times do not.
 #
@@ -59,6 +60,21 @@ seq -f "missing/%g" 20000 >"$data/missing20k.list"
 # Their report, with a value for each; run from $data, like the lists.
 (cd "$data" && env CRC24_THREADS=1 "$crc24" "@missing20k.list" 2>/dev/null | sed 's/error 23$/1/' >missing.report) || true
 yes "" | head -n 1000000 >"$data/empty.list"
+# The same kind of files in 200 directories of 100, and their names in the order of the walk.
+mkdir "$data/tree"
+perl -e 'open(my $r, "<", "/dev/urandom") or die; read($r, my $pool, 8192);
+         srand(11);
+         open(my $list, ">", "$ARGV[0]/tree.lst") or die;
+         for my $d (0 .. 199) {
+             my $dir = sprintf("tree/d%03d", $d);
+             mkdir("$ARGV[0]/$dir") or die;
+             for my $i (0 .. 99) {
+                 my $name = sprintf("%s/%04x", $dir, $d * 100 + $i);
+                 open(my $f, ">", "$ARGV[0]/$name") or die;
+                 print $f substr($pool, int(rand(4096)), 1024 + int(rand(3073)));
+                 print $list "$name\n";
+             }
+         }' "$data"
 sync  # no write-back of the new data while the commands are timed
 
 # time_set NAME DATA...: every command over the same data, in rounds, so that
@@ -146,6 +162,28 @@ for pair in $(seq "$pairs"); do
 done | awk '{ print $1 / $2 }' | sort -g | awk -v pairs="$pairs" '
     NR == int((pairs + 1) / 2) { print "cold,ratio," $1 }' >>"$data/medians"
 
+# The walk beside the list mode over the same names in the same order, in pairs in
+# turn order as above: on a shared machine single runs swing more than the two differ.
+pair_run() {
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    echo $(($(date +%s%N) - start))
+}
+pairs=31
+echo "timing $pairs pairs of the walk and the list ..." >&2
+cd "$data"
+for pair in $(seq "$pairs"); do
+    if [ $((pair % 2)) = 1 ]; then
+        walked=$(pair_run "$crc24" -r tree)
+        listed=$(pair_run "$crc24" @tree.lst)
+    else
+        listed=$(pair_run "$crc24" @tree.lst)
+        walked=$(pair_run "$crc24" -r tree)
+    fi
+    echo "$walked $listed"
+done | awk '{ print $1 / $2 }' | sort -g | awk -v pairs="$pairs" '
+    NR == int((pairs + 1) / 2) { print "tree,ratio," $1 }' >>"$data/medians"
+
 # peak_rss LABEL COMMAND...: the most memory the command held at once, in KiB.
 peak_rss() {
     label=$1
@@ -217,4 +255,6 @@ awk -F, -v parallel="$parallel" -v many="read_many $threads" '
         against_one("missing", "200,000 missing names in a list", 1.20)
         against_one("check", "20,000 missing entries in `--check`", 1.20)
         against_one("empty", "1,000,000 empty lines in a list", 1.20)
+        target("20,000 files in 200 directories, `crc24 -r` / `crc24 @LIST` of the same names, median of the pairs",
+               value["tree", "ratio"], 1.15, "")
     }' "$data/medians"

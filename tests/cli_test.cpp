@@ -86,8 +86,9 @@ TEST_F(Options, RefusedCommandLinesCheckNothing)
         {{"-h"}, "unknown option '-h'"},
         {{"-V", "abc.txt"}, "unknown option '-V'"},
         {{"--bogus", "-c", "r.crc"}, "unknown option '--bogus'"},
-        {{"-r", "abc.txt"}, "unknown option '-r'"},
-        {{"--recursive", "abc.txt"}, "unknown option '--recursive'"},
+        {{"-r", "-c", "r.crc"}, "'-r' does not work with --check"},
+        {{"--check", "--recursive", "-r", "r.crc"}, "'--recursive' does not work with --check"},
+        {{"-rc", "r.crc"}, "unknown option '-rc'"},
         {{"-cq", "r.crc"}, "unknown option '-cq'"},
         {{"--check=r.crc"}, "unknown option '--check=r.crc'"},
         {{"-\x1b[2J", "abc.txt"}, "unknown option '\\-\\x1b[2J'"},  // escaped, as names are
@@ -708,6 +709,9 @@ TEST_F(Check, EscapedNamesFromAListAndInVerdicts)
     EXPECT_EQ(r.out, verdict_line("\\a\\x09b", "error 23"));
 }
 
+const std::string ete_name =
+    "utf8/\xC3\x89t\xC3\xA9_\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt";  // Été_日本語.txt
+
 // Files, directories and links that patterns meet, each made in an order that no
 // sorted listing has.
 struct Wildcards : cli_fixture {
@@ -716,12 +720,13 @@ struct Wildcards : cli_fixture {
         for (const char* name : {"b.txt", "a.txt", "C.txt", "2.dat", "1.dat", "@x.lst"})
             dir.write(name, "abc");
         dir.write("x.lst", "a.txt\n");
-        for (const char* sub : {"sub", "odd", "odd/dir", "lit", "exists", "exists/d*"})
+        for (const char* sub : {"sub", "odd", "odd/dir", "lit", "exists", "exists/d*", "utf8"})
             fs::create_directory(dir.path() / sub);
         for (const char* name :
              {"sub/s2.txt", "sub/s1.txt", "sub/.h.txt", "odd/file", "odd/.hidden", "lit/b", "lit/[a]",
               "lit/ab", "lit/a", "lit/a\\b", "lit/a:1", "exists/abc", "exists/a?c", "exists/dz", "exists/lx"})
             dir.write(name, "abc");
+        dir.write(ete_name, "abc");
         fs::create_symlink("file", dir.path() / "odd/tofile");
         fs::create_symlink("dir", dir.path() / "odd/todir");
         fs::create_symlink("nowhere", dir.path() / "odd/dangling");
@@ -750,6 +755,8 @@ TEST_F(Wildcards, PatternsAreReplacedInPlaceBySortedNames)
         {{"lit/a?"}, {"lit/ab"}},
         {{"lit/a\\?"}, {"lit/a\\b"}},
         {{"lit/a:*"}, {"lit/a:1"}},
+        {{"utf8/?t\xC3\xA9*"}, {ete_name}},  // ? takes one character, É's two bytes
+        {{"utf8/??t\xC3\xA9*"}, {"utf8/??t\xC3\xA9*"}},
         {{"nodir/*.txt"}, {"nodir/*.txt"}},
         {{"a.txt/*"}, {"a.txt/*"}},  // no directory either: nothing to report
         {{"*/s1.txt"}, {"*/s1.txt"}},

@@ -305,7 +305,7 @@ TEST_F(CommandLine, ProgramNameIsSplitOffByThePlatformRule)
 struct Wildcards : cli_fixture {
     void SetUp() override
     {
-        for (const char* name : {"b.txt", "a.txt", "C.txt", "2.dat", "1.dat", "page.html"})
+        for (const char* name : {"b.txt", "a.txt", "C.txt", "2.dat", "1.dat", "page.html", "README", "a"})
             dir.write(name, "abc");
         for (const char* sub : {"sub", "attr", "attr\\dir.txt"})
             fs::create_directory(dir.path() / sub);
@@ -332,6 +332,9 @@ TEST_F(Wildcards, PatternsAreReplacedInPlaceBySortedNames)
         {"x.txt *.dat a.txt", {"x.txt", "1.dat", "2.dat", "a.txt"}},
         {"*.TXT", {"C.txt", "a.txt", "b.txt"}},
         {"*.zzz", {"*.zzz"}},
+        {"*.*", {"1.dat", "2.dat", "C.txt", "README", "a", "a.txt", "b.txt", "page.html"}},
+        {"a.*", {"a", "a.txt"}},
+        {"*.txt.*", {"C.txt", "a.txt", "b.txt"}},
         {"*.htm", {"*.htm"}},
         {"?.txt", {"C.txt", "a.txt", "b.txt"}},
         {"??.txt", {"??.txt"}},
@@ -359,14 +362,18 @@ TEST_F(Wildcards, LettersFoldAsTheFileSystemFoldsThem)
     const std::string upper = "\xC3\x89t\xC3\xA9.txt";  // Été.txt
     const std::string lower =
         "\xC3\xA9"
-        "cole.txt";  // école.txt
-    for (const std::string& name : {upper, lower})
+        "cole.txt";                                      // école.txt
+    const std::string astral = "\xF0\x9F\x98\x80x.txt";  // two UTF-16 units before the x
+    for (const std::string& name : {upper, lower, astral})
         std::ofstream(dir.path() / fs::path(std::u8string(name.begin(), name.end())), std::ios::binary)
             << "abc";
     const std::pair<std::string, names> cases[] = {
         {"\xC3\xA9*", {upper, lower}},
         {"\xC3\x89*", {upper, lower}},
         {"*\xC3\x89.TXT", {upper}},
+        {"?t\xC3\xA9*", {upper}},  // ? takes one character, not one byte
+        {"??t\xC3\xA9*", {"??t\xC3\xA9*"}},
+        {"?x.txt", {astral}},
         {"\xC3\xA9T\xC3\x89.txt", {"\xC3\xA9T\xC3\x89.txt"}},  // no wildcard: not searched
     };
     for (const auto& [arguments, expected] : cases) {
@@ -405,6 +412,46 @@ TEST_F(Wildcards, ExpandedNamesAreChecked)
     const auto r = run("crc24 " + drive + "*.dat");
     EXPECT_EQ(r.out,
               crlf(report({value_line(drive + "1.dat", abc_value), value_line(drive + "2.dat", abc_value)})));
+    EXPECT_EQ(r.status, 0);
+}
+
+using Recursion = cli_fixture;
+
+// Names below a directory get backslashes, after the argument as typed; hidden and
+// system files are walked too, and a pattern matches directories.
+TEST_F(Recursion, DirectoriesAreWalkedWithTheirNamesJoinedByBackslashes)
+{
+    for (const char* sub : {"t", "t\\sub", "t\\.d"})
+        fs::create_directory(dir.path() / sub);
+    dir.write_each({"t\\sub\\a", "t\\b", "t\\.d\\e", "t\\hidden", "x.txt"}, "abc");
+    ASSERT_TRUE(SetFileAttributesW((dir.path() / "t\\hidden").c_str(),
+                                   FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    using names = std::vector<std::string>;
+    const std::pair<std::string, names> cases[] = {
+        {"t", {"t\\.d\\e", "t\\b", "t\\hidden", "t\\sub\\a"}},
+        {"t\\", {"t\\.d\\e", "t\\b", "t\\hidden", "t\\sub\\a"}},
+        {"t/", {"t/.d\\e", "t/b", "t/hidden", "t/sub\\a"}},
+        {"*", {"t\\.d\\e", "t\\b", "t\\hidden", "t\\sub\\a", "x.txt"}},
+        {"x.txt", {"x.txt"}},
+    };
+    for (const auto& [argument, expected] : cases) {
+        SCOPED_TRACE(argument);
+        const auto r = run("crc24 -r " + argument);
+        EXPECT_EQ(checked_names(without_cr(r.out)), expected);
+        EXPECT_EQ(r.err, crlf(progress));
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+TEST_F(Recursion, ReportChecksBack)
+{
+    fs::create_directories(dir.path() / "t\\sub");
+    dir.write_each({"t\\sub\\a", "t\\b"}, "abc");
+    const auto made = run("crc24 -r t");
+    ASSERT_EQ(made.status, 0);
+    dir.write("t.crc", made.out);
+    const auto r = run("crc24 --check t.crc");
+    EXPECT_EQ(without_cr(r.out), verdict_line("t\\b", "OK") + verdict_line("t\\sub\\a", "OK"));
     EXPECT_EQ(r.status, 0);
 }
 

@@ -388,7 +388,7 @@ TEST_F(FindFiles, SearchThatBreaksOffIsReportedWithTheNamesFoundSoFar)
     EXPECT_EQ(found_names(prefix + "*.txt", prefix.size(), error).size(), 4u);
     EXPECT_EQ(error, 0) << "the end of a search is no failure";
 
-    next_calls_left = 1;
+    next_calls_left = 3;  // the directory is searched whole: "." and ".." come first
     const import_patch patch("FindNextFileW", &failing_find_next, real_find_next);
     ASSERT_TRUE(patch.active());
     EXPECT_EQ(found_names(prefix + "*.txt", prefix.size(), error).size(), 2u);
@@ -430,6 +430,16 @@ void as_windows_lists_links(WIN32_FIND_DATAW& data)
         data.dwFileAttributes = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE;
     if (name == L"dirlink.txt")
         data.dwFileAttributes = FILE_ATTRIBUTE_REPARSE_POINT;
+    if (name == L"junction")
+        data.dwFileAttributes = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY;
+    if (name == L"link.txt" || name == L"dirlink.txt")
+        data.dwReserved0 = IO_REPARSE_TAG_SYMLINK;
+    if (name == L"junction")
+        data.dwReserved0 = IO_REPARSE_TAG_MOUNT_POINT;
+    if (name == L"in-storage") {  // a directory whose data a storage manager keeps: no link
+        data.dwFileAttributes = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY;
+        data.dwReserved0 = IO_REPARSE_TAG_HSM;
+    }
 }
 
 HANDLE WINAPI find_first_with_links(LPCWSTR pattern, FINDEX_INFO_LEVELS level, LPVOID data,
@@ -452,6 +462,7 @@ BOOL WINAPI find_next_with_links(HANDLE search, LPWIN32_FIND_DATAW data)
     dangling_given = true;
     *data = {};
     data->dwFileAttributes = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE;
+    data->dwReserved0 = IO_REPARSE_TAG_SYMLINK;
     wcscpy(data->cFileName, L"dangling.txt");
     return TRUE;
 }
@@ -470,6 +481,68 @@ TEST_F(FindFiles, ReparsePointsCountOnlyWhenTheyLeadToAFile)
               (std::vector<std::string>{"link.txt", "plain.txt"}));
     EXPECT_EQ(error, 0);
     EXPECT_TRUE(dangling_given);
+}
+
+std::vector<std::string> sorted_names(const std::vector<platform::walk_entry>& entries, bool directories)
+{
+    std::vector<std::string> names;
+    for (const auto& e : entries)
+        if (e.is_directory == directories)
+            names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Hidden and system files too: a copy of the tree holds them.
+TEST_F(FindFiles, WalkTakesFilesAndLinksToThemAndDirectoriesButNoLinkToADirectory)
+{
+    for (const char* name : {"plain.txt", "link.txt", ".dot", "hidden.txt"})
+        dir.write(name, "abc");
+    ASSERT_TRUE(SetFileAttributesW((dir.path() / "hidden.txt").c_str(),
+                                   FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    for (const char* name : {"sub", "dirlink.txt", "junction", "in-storage"})
+        fs::create_directory(dir.path() / name);
+    dangling_given = false;
+    const import_patch first("FindFirstFileExW", &find_first_with_links, real_find_first);
+    const import_patch next("FindNextFileW", &find_next_with_links, real_find_next);
+    ASSERT_TRUE(first.active() && next.active());
+    std::vector<platform::walk_entry> entries;
+    EXPECT_EQ(platform::list_directory(utf8(dir.path()), entries), 0);
+    EXPECT_EQ(sorted_names(entries, false),
+              (std::vector<std::string>{".dot", "dangling.txt", "hidden.txt", "link.txt", "plain.txt"}));
+    EXPECT_EQ(sorted_names(entries, true), (std::vector<std::string>{"in-storage", "sub"}));
+    EXPECT_TRUE(dangling_given);
+}
+
+TEST(Platform, ListingThatCannotBeMadeTellsWhy)
+{
+    temp_dir dir;
+    dir.write("file", "abc");
+    for (const auto& name : {dir.path() / "missing", dir.path() / "file"}) {
+        std::vector<platform::walk_entry> entries;
+        EXPECT_NE(platform::list_directory(utf8(name), entries), 0) << name;
+    }
+}
+
+TEST(Platform, EntryPrefixAddsOneBackslashUnlessTheNameEndsADirectory)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"t", "t\\"},     {"t\\", "t\\"},   {"t/", "t/"},     {"C:", "C:"},
+        {"C:\\", "C:\\"}, {"C:t", "C:t\\"}, {"ab:", "ab:\\"}, {"\\\\srv\\share", "\\\\srv\\share\\"},
+    };
+    for (const auto& [directory, prefix] : cases)
+        EXPECT_EQ(platform::entry_prefix(directory), prefix) << directory;
+}
+
+TEST(Platform, IsDirectoryOnlyForDirectories)
+{
+    temp_dir dir;
+    dir.write("file", "abc");
+    fs::create_directory(dir.path() / "sub");
+    EXPECT_TRUE(platform::is_directory(utf8(dir.path() / "sub").c_str()));
+    EXPECT_TRUE(platform::is_directory((utf8(dir.path()) + "\\").c_str()));
+    EXPECT_FALSE(platform::is_directory(utf8(dir.path() / "file").c_str()));
+    EXPECT_FALSE(platform::is_directory(utf8(dir.path() / "missing").c_str()));
 }
 
 }  // namespace

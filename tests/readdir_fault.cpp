@@ -3,8 +3,11 @@
 // - readdir fails with EIO where it would return a name not starting with '.' after
 //   READDIR_FAULT_AFTER such names, so that a listing breaks off part-way;
 // - with OPENDIR_FAULT set, opendir and fdopendir fail with EMFILE where they would have
-//   given a listing.
+//   given a listing;
+// - with READDIR_UNKNOWN_TYPES set, every entry comes with the kind DT_UNKNOWN, as on
+//   file systems that do not tell it.
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <dirent.h>
 #include <dlfcn.h>
@@ -17,9 +20,12 @@ Entry* failing_part_way(const char* real_name, DIR* listing)
     static const auto real = reinterpret_cast<Entry* (*)(DIR*)>(dlsym(RTLD_NEXT, real_name));
     static long names_left = [] {
         const char* after = std::getenv("READDIR_FAULT_AFTER");
-        return after ? std::strtol(after, nullptr, 10) : 0;
+        return after ? std::strtol(after, nullptr, 10) : LONG_MAX;
     }();
+    static const bool kinds_unknown = std::getenv("READDIR_UNKNOWN_TYPES") != nullptr;
     Entry* const entry = real(listing);
+    if (entry && kinds_unknown)
+        entry->d_type = DT_UNKNOWN;
     if (!entry || entry->d_name[0] == '.')
         return entry;
     if (names_left-- > 0)

@@ -91,7 +91,7 @@ typed_command from_shell(int argc, const char* const* argv)
     return command;
 }
 
-expanded_arguments _wildcard(const std::vector<typed_argument>& arguments)
+expanded_arguments _wildcard(const std::vector<typed_argument>& arguments, platform::pattern_matches wanted)
 {
     argument_list list;
     std::vector<unlisted_directory> unlisted;
@@ -99,7 +99,7 @@ expanded_arguments _wildcard(const std::vector<typed_argument>& arguments)
         // A name that exists as typed is that name, even where it holds a wildcard.
         const std::size_t wildcard = text.find_first_of("*?");
         if (expandable && wildcard != std::string::npos && !platform::is_existing_entry(text.c_str())) {
-            if (auto failure = list._expandarg(text, wildcard))
+            if (auto failure = list._expandarg(text, wildcard, wanted))
                 unlisted.push_back(std::move(*failure));
         } else {
             list._insertarg(text);
@@ -132,13 +132,14 @@ void add_match(void* context, const char* name)
 }  // namespace
 
 std::optional<unlisted_directory> argument_list::_expandarg(const std::string& entry,
-                                                            std::size_t first_wildcard)
+                                                            std::size_t first_wildcard,
+                                                            platform::pattern_matches wanted)
 {
     const std::size_t before = strings.size();
     std::optional<unlisted_directory> failure;
     if (const auto prefix = platform::wildcard_prefix(entry, first_wildcard)) {
         expansion into{this, std::string_view(entry).substr(0, *prefix)};
-        if (const int error = platform::find_files(entry, *prefix, add_match, &into))
+        if (const int error = platform::find_files(entry, *prefix, add_match, &into, wanted))
             failure = unlisted_directory{std::string(into.prefix), error};
     }
     if (strings.size() == before)

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace startup {
 
 // One argument as it was typed.
@@ -49,8 +51,9 @@ struct expanded_arguments {
 // the names of the files that it matches, in ascending byte order, or kept as typed
 // when nothing matches. A directory that cannot be opened or listed to its end (one
 // that does not exist aside) is told in unlisted, and the names found before that are
-// kept.
-expanded_arguments _wildcard(const std::vector<typed_argument>& arguments);
+// kept. With wanted so, patterns match directories as well.
+expanded_arguments _wildcard(const std::vector<typed_argument>& arguments,
+                             platform::pattern_matches wanted = platform::pattern_matches::files);
 
 // The strings that _wildcard collects, in groups: one group per argument, each group
 // sorted on its own and placed after the groups before it.
@@ -60,7 +63,9 @@ public:
     void _insertarg(std::string text);
     // Adds the names of the files that entry matches, prefix kept, or entry itself when
     // there are none. Tells the directory when it could not be opened or listed to its end.
-    std::optional<unlisted_directory> _expandarg(const std::string& entry, std::size_t first_wildcard);
+    std::optional<unlisted_directory> _expandarg(
+        const std::string& entry, std::size_t first_wildcard,
+        platform::pattern_matches wanted = platform::pattern_matches::files);
     // Orders the current group by unsigned bytes, equal strings in the order they came;
     // whatever is inserted next starts a new group after it.
     void close_group();

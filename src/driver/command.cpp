@@ -46,6 +46,7 @@ struct options_seen {
     bool check = false;
     std::string unknown;     // the first unknown option
     std::string check_only;  // the first option that needs --check
+    std::string recursive;   // -r or --recursive, as first typed
     check_options asked;
 };
 
@@ -72,6 +73,9 @@ void take_option(const std::string& arg, options_seen& seen)
         take_check_only(arg, seen.asked.status_only, seen);
     } else if (arg == "--ignore-missing") {
         take_check_only(arg, seen.asked.ignore_missing, seen);
+    } else if (arg == "-r" || arg == "--recursive") {
+        if (seen.recursive.empty())
+            seen.recursive = arg;
     } else if (seen.unknown.empty()) {
         seen.unknown = arg;
     }
@@ -115,6 +119,8 @@ parsed_command parse_command(const startup::typed_command& command)
     if (!seen.unknown.empty())
         return refused("unknown option " + quoted(seen.unknown));
     if (seen.check) {
+        if (!seen.recursive.empty())
+            return refused(quoted(seen.recursive) + " does not work with --check");
         if (operands.empty())
             return refused("--check needs at least one report");
         return {command_mode::check, std::move(operands), seen.asked, {}};
@@ -123,5 +129,7 @@ parsed_command parse_command(const startup::typed_command& command)
         return refused(quoted(seen.check_only) + " works only with --check");
     if (operands.empty())
         return {command_mode::usage, {}, {}, {}};
-    return list_or_names(std::move(operands));
+    parsed_command names = list_or_names(std::move(operands));
+    names.recursive = !seen.recursive.empty();
+    return names;
 }

@@ -31,7 +31,8 @@ struct parsed_command {
     // The arguments after the options: names, @LIST arguments or reports.
     std::vector<startup::typed_argument> operands;
     check_options check;
-    std::string refusal;  // for refused: the message line, without its line end
+    std::string refusal;     // for refused: the message line, without its line end
+    bool recursive = false;  // -r: every name that is a directory is walked
 };
 
 // Options are the leading arguments that start with '-' and are not "-" alone; they end

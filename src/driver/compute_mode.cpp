@@ -5,6 +5,7 @@
 
 #include "driver/file_checks.h"
 #include "driver/input_sources.h"
+#include "driver/name_feed.h"
 #include "driver/ordered_checks.h"
 #include "driver/records.h"
 #include "driver/report.h"
@@ -47,15 +48,15 @@ private:
 // Every name of a list, handed to the checks as it is read.
 class list_names final : public record_taker {
 public:
-    list_names(const std::string& list_name, ordered_checks& checks, run_output& output)
-        : list_name(list_name), checks(checks), output(output)
+    list_names(const std::string& list_name, ordered_checks& checks, name_feed& feed, run_output& output)
+        : list_name(list_name), checks(checks), feed(feed), output(output)
     {
     }
     void take(std::vector<record>& names) override
     {
         for (record& name : names) {
             if (!name.too_long) {
-                checks.add(std::move(name.text));
+                feed.add(std::move(name.text));
                 continue;
             }
             checks.finish_all();  // the lines before it come out before the message
@@ -71,17 +72,19 @@ public:
 private:
     const std::string& list_name;
     ordered_checks& checks;
+    name_feed& feed;
     run_output& output;
 };
 
 // Checks every name of each list in turn, as the names arrive; 1 when a list could
 // not be read to its end, which was reported.
-int check_lists(const std::vector<input_source>& lists, ordered_checks& checks, run_output& output)
+int check_lists(const std::vector<input_source>& lists, ordered_checks& checks, name_feed& feed,
+                run_output& output)
 {
     int rc = 0;
     for (const input_source& list : lists) {
         platform::input_file file;
-        list_names names(list.name, checks, output);
+        list_names names(list.name, checks, feed, output);
         record_splitter splitter(record_splitter::kind::list);
         if (open_source(list, file) && read_records(file, splitter, names)) {
             rc |= names.all_taken ? 0 : 1;
@@ -95,12 +98,12 @@ int check_lists(const std::vector<input_source>& lists, ordered_checks& checks, 
 }
 
 // Standard input is read at its turn, on this thread, after every line before it is out.
-void check_names(const std::vector<input_source>& names, ordered_checks& checks, result_lines& lines,
-                 progress_meter* meter)
+void check_names(const std::vector<input_source>& names, ordered_checks& checks, name_feed& feed,
+                 result_lines& lines, progress_meter* meter)
 {
     for (const input_source& name : names) {
         if (!name.standard_input) {
-            checks.add(name.name);
+            feed.add(name.name);
             continue;
         }
         checks.finish_all();
@@ -116,27 +119,31 @@ void check_names(const std::vector<input_source>& names, ordered_checks& checks,
 
 }  // namespace
 
-int compute(const std::vector<startup::typed_argument>& operands, bool list_mode, const char* program,
-            run_output& output)
+int compute(const std::vector<startup::typed_argument>& operands, bool list_mode, bool recursive,
+            const char* program, run_output& output)
 {
     const auto threads = thread_count(output);
     if (!threads || !choose_kernel(output))
         return 1;
     // Patterns are expanded before anything is written.
     bool every_directory_listed = true;
+    const auto wanted =
+        recursive ? platform::pattern_matches::files_and_directories : platform::pattern_matches::files;
     const std::vector<input_source> sources =
-        list_mode ? list_sources(operands) : expanded_sources(operands, every_directory_listed, output);
+        list_mode ? list_sources(operands)
+                  : expanded_sources(operands, every_directory_listed, output, wanted);
     output.err("please wait (larger files take longer)...\n");
     // The empty line goes with the banner, so that each result line leaves whole.
     output.out(banner_line(program) + "\n");
     result_lines lines(output);
     file_checks files;
     ordered_checks checks(*threads, files.steps(), output.meter(), lines);
+    name_feed feed(checks, recursive);
     int rc = every_directory_listed ? 0 : 1;
     if (list_mode)
-        rc |= check_lists(sources, checks, output);
+        rc |= check_lists(sources, checks, feed, output);
     else
-        check_names(sources, checks, lines, output.meter());
+        check_names(sources, checks, feed, lines, output.meter());
     checks.finish_all();
     return rc | lines.status();
 }

@@ -3,10 +3,10 @@
 #include "driver/report.h"
 #include "platform/platform.h"
 
-std::vector<std::string> expand_names(const std::vector<startup::typed_argument>& arguments, bool& all_listed,
-                                      run_output& output)
+std::vector<std::string> expand_names(const std::vector<startup::typed_argument>& arguments,
+                                      platform::pattern_matches wanted, bool& all_listed, run_output& output)
 {
-    startup::expanded_arguments expanded = startup::_wildcard(arguments);
+    startup::expanded_arguments expanded = startup::_wildcard(arguments, wanted);
     for (const auto& [directory, system_error] : expanded.unlisted)
         output.err("crc24: cannot read directory '" + (directory.empty() ? "." : escaped_name(directory)) +
                    "': " + platform::describe(system_error) + "\n");

@@ -6,7 +6,8 @@
 #include "args/args.h"
 #include "driver/output.h"
 
-// The names of the arguments, patterns expanded. Every directory that a pattern could
-// not list gets a line on standard error; all_listed becomes false then.
-std::vector<std::string> expand_names(const std::vector<startup::typed_argument>& arguments, bool& all_listed,
-                                      run_output& output);
+// The names of the arguments, patterns expanded to what wanted says. Every directory
+// that a pattern could not list gets a line on standard error; all_listed becomes
+// false then.
+std::vector<std::string> expand_names(const std::vector<startup::typed_argument>& arguments,
+                                      platform::pattern_matches wanted, bool& all_listed, run_output& output);

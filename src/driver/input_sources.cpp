@@ -4,7 +4,8 @@
 #include "reader/read_file.h"
 
 std::vector<input_source> expanded_sources(const std::vector<startup::typed_argument>& operands,
-                                           bool& every_directory_listed, run_output& output)
+                                           bool& every_directory_listed, run_output& output,
+                                           platform::pattern_matches wanted)
 {
     std::vector<input_source> sources;
     for (const startup::typed_argument& operand : operands) {
@@ -12,7 +13,7 @@ std::vector<input_source> expanded_sources(const std::vector<startup::typed_argu
             sources.push_back({operand.text, true});
             continue;
         }
-        for (std::string& name : expand_names({operand}, every_directory_listed, output))
+        for (std::string& name : expand_names({operand}, wanted, every_directory_listed, output))
             sources.push_back({std::move(name), false});
     }
     return sources;

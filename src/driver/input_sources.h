@@ -15,10 +15,12 @@ struct input_source {
     bool standard_input;
 };
 
-// The sources of the operands in order, every operand but "-" expanded as a file name.
-// every_directory_listed becomes false when a listing broke off, which was reported.
-std::vector<input_source> expanded_sources(const std::vector<startup::typed_argument>& operands,
-                                           bool& every_directory_listed, run_output& output);
+// The sources of the operands in order, every operand but "-" expanded as a file name,
+// patterns matching what wanted says. every_directory_listed becomes false when a
+// listing broke off, which was reported.
+std::vector<input_source> expanded_sources(
+    const std::vector<startup::typed_argument>& operands, bool& every_directory_listed, run_output& output,
+    platform::pattern_matches wanted = platform::pattern_matches::files);
 
 // The list files of @LIST operands: "@-" is standard input, and every other one names
 // its file as it stands, never expanded.

@@ -40,7 +40,7 @@ int run(const startup::typed_command& typed, run_output& output)
     case command_mode::names:
         break;
     }
-    return compute(command.operands, command.mode == command_mode::list, program, output);
+    return compute(command.operands, command.mode == command_mode::list, command.recursive, program, output);
 }
 
 // Standard error's terminal, for the progress meter.

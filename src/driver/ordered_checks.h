@@ -80,6 +80,8 @@ public:
     void add(std::string name);
     // Hands over every result still to come; then the window is empty.
     void finish_all();
+    // The workers, for other work that runs ahead of the names; null with one thread.
+    helper_threads* workers_to_lend() const { return helpers.get(); }
 
 private:
     struct entry {

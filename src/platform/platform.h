@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -160,16 +161,42 @@ std::optional<std::size_t> wildcard_prefix(std::string_view entry, std::size_t f
 // Receives the bare name of one file that a search found.
 using found_file = void (*)(void* context, const char* name);
 
-// Calls found for each regular, non-hidden file that the wildcard entry names, in the
-// directory's own order; its first prefix_length bytes are the directory. A search
-// that cannot be made (missing directory, bad name) finds nothing and returns 0.
+// What a pattern matches: files, or directories as well, which a walk then goes through.
+enum class pattern_matches { files, files_and_directories };
+
+// Calls found for each regular, non-hidden file that the wildcard entry names, and with
+// wanted so for each such directory but "." and "..", in the directory's own order; a
+// link counts as what it leads to. Its first prefix_length bytes are the directory. A
+// search that cannot be made (missing directory, bad name) finds nothing and returns 0.
 // Otherwise returns 0, or the platform's error number when the directory could not be
 // opened or its listing broke off after the names found so far.
-int find_files(std::string_view entry, std::size_t prefix_length, found_file found, void* context);
+int find_files(std::string_view entry, std::size_t prefix_length, found_file found, void* context,
+               pattern_matches wanted = pattern_matches::files);
 
 // True when name, as it stands, is an existing directory entry, a dangling link or a
 // directory included. Always false where a name cannot hold '*' or '?'.
 bool is_existing_entry(const char* name);
+
+// One entry of a directory as a walk through the tree takes it.
+struct walk_entry {
+    std::string name;   // the bare name
+    bool is_directory;  // a directory to walk into; otherwise a name to check
+};
+
+// Adds the entries of directory that a walk takes, in the directory's own order and
+// without "." and "..": directories to walk into, and, to be checked, regular files,
+// links to them and links that lead nowhere, whose checks report them. A link to a
+// directory is not followed, so no walk can loop; FIFOs, sockets and devices, whose
+// reading may never end, are left out. Returns 0, or the platform's error number
+// when the directory could not be listed to its end.
+int list_directory(const std::string& directory, std::vector<walk_entry>& entries);
+
+// How the names of directory's entries start: directory and the platform's
+// separator, which is not doubled (and on Windows not put after a drive's colon).
+std::string entry_prefix(std::string_view directory);
+
+// True when name is a directory, also through a link.
+bool is_directory(const char* name);
 
 // The command line as the process received it in one string: the program name,
 // split off by the platform's rule, and the rest, the argument string.

@@ -538,15 +538,24 @@ std::optional<std::size_t> wildcard_prefix(std::string_view entry, std::size_t f
 
 namespace {
 
-// True for a regular file, or a symbolic link that leads to one.
-bool is_regular_file(int directory, const dirent& found)
+bool is_dot_or_dot_dot(const char* name)
 {
-    if (found.d_type == DT_REG)
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// True for a regular file, or a symbolic link that leads to one; where they are wanted,
+// for a directory or a link to one too, but for "." and "..".
+bool is_wanted(int directory, const dirent& found, pattern_matches wanted)
+{
+    const bool directories =
+        wanted == pattern_matches::files_and_directories && !is_dot_or_dot_dot(found.d_name);
+    if (found.d_type == DT_REG || (directories && found.d_type == DT_DIR))
         return true;
     if (found.d_type != DT_LNK && found.d_type != DT_UNKNOWN)
         return false;
     struct stat status;
-    return fstatat(directory, found.d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
+    return fstatat(directory, found.d_name, &status, 0) == 0 &&
+           (S_ISREG(status.st_mode) || (directories && S_ISDIR(status.st_mode)));
 }
 
 // A name starting with '.' is hidden from a pattern, as in the shells, unless the
@@ -574,7 +583,8 @@ DIR* open_listing(const std::string& directory)
 
 }  // namespace
 
-int find_files(std::string_view entry, std::size_t prefix_length, found_file found, void* context)
+int find_files(std::string_view entry, std::size_t prefix_length, found_file found, void* context,
+               pattern_matches wanted)
 {
     const std::string_view pattern = entry.substr(prefix_length);
     if (pattern.find('/') != std::string_view::npos)
@@ -587,13 +597,92 @@ int find_files(std::string_view entry, std::size_t prefix_length, found_file fou
     errno = 0;
     while (const dirent* e = readdir(listing)) {
         if (shown_to(pattern, e->d_name) && wildcard_match(pattern, e->d_name) &&
-            is_regular_file(dirfd(listing), *e))
+            is_wanted(dirfd(listing), *e, wanted))
             found(context, e->d_name);
         errno = 0;
     }
     const int error = errno;
     closedir(listing);
     return error;
+}
+
+namespace {
+
+enum class walk_kind { directory, file, none };
+
+// A link is checked as what it leads to. Where it leads nowhere, or round in a loop,
+// it is checked all the same, so that its check reports it.
+walk_kind followed_link(int directory, const char* name)
+{
+    struct stat status;
+    if (fstatat(directory, name, &status, 0) != 0)
+        return walk_kind::file;
+    return S_ISREG(status.st_mode) ? walk_kind::file : walk_kind::none;
+}
+
+walk_kind kind_in_walk(int directory, const dirent& found)
+{
+    switch (found.d_type) {
+    case DT_DIR:
+        return walk_kind::directory;
+    case DT_REG:
+        return walk_kind::file;
+    case DT_LNK:
+        return followed_link(directory, found.d_name);
+    case DT_UNKNOWN:
+        break;  // the file system does not tell: ask
+    default:
+        return walk_kind::none;
+    }
+    struct stat status;
+    if (fstatat(directory, found.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return walk_kind::file;  // gone since the listing: its check reports it
+    if (S_ISLNK(status.st_mode))
+        return followed_link(directory, found.d_name);
+    return S_ISDIR(status.st_mode)   ? walk_kind::directory
+           : S_ISREG(status.st_mode) ? walk_kind::file
+                                     : walk_kind::none;
+}
+
+}  // namespace
+
+int list_directory(const std::string& directory, std::vector<walk_entry>& entries)
+{
+    int fd = open_for_reading(AT_FDCWD, directory.c_str(), O_DIRECTORY);
+    if (fd < 0 && errno == ENAMETOOLONG && directory.size() >= PATH_MAX)
+        fd = open_long_name(directory.c_str());
+    if (fd < 0)
+        return errno;
+    DIR* const listing = fdopendir(fd);
+    if (!listing) {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
+    // Only a changed errno tells the end of a listing from a failure.
+    errno = 0;
+    while (const dirent* e = readdir(listing)) {
+        if (!is_dot_or_dot_dot(e->d_name)) {
+            const walk_kind kind = kind_in_walk(dirfd(listing), *e);
+            if (kind != walk_kind::none)
+                entries.push_back({e->d_name, kind == walk_kind::directory});
+        }
+        errno = 0;
+    }
+    const int error = errno;
+    closedir(listing);
+    return error;
+}
+
+std::string entry_prefix(std::string_view directory)
+{
+    return std::string(directory) + (directory.ends_with('/') ? "" : "/");
+}
+
+bool is_directory(const char* name)
+{
+    struct stat status;
+    return ::stat(name, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 bool is_existing_entry(const char* name)
