@@ -38,11 +38,11 @@ void ordered_checks::add(std::string name)
 {
     // Only this thread changes the window; workers reach their entries through batches.
     window.push_back(std::make_shared<entry>(std::move(name)));
+    ++unposted;  // the entries not handed out stay the newest ones, in every mode
     if (alone) {
         finish_all();
         return;
     }
-    ++unposted;
     // Waking a thread costs more than checking a small file: hand the checks over in
     // batches of half a window, and whatever is left before this thread waits.
     if (unposted >= window_limit / 2)

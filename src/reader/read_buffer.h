@@ -3,5 +3,5 @@
 
 #include "crc24/checksum.h"
 
-// read_block bytes, the calling thread's own from its first read until it ends.
+// read_block bytes, the calling thread's own from its first read on.
 byte* thread_read_buffer();

@@ -3,7 +3,9 @@
 #include "reader/read_file.h"
 
 #include <memory>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "platform/platform.h"
 #include "reader/read_buffer.h"
@@ -19,16 +21,37 @@ struct buffer_release {
     void operator()(byte* buffer) const { ::operator delete[](buffer, buffer_alignment); }
 };
 
+// Every buffer made, each one a thread's from its first read on; kept to the end of the
+// process, whatever thread is still reading when it exits. A run starts each of its
+// threads once, so that is one buffer for each thread that reads.
+class buffer_store {
+public:
+    byte* make()
+    {
+        std::unique_ptr<byte[], buffer_release> made(new (buffer_alignment) byte[read_block]);
+        const std::lock_guard guard(lock);
+        buffers.push_back(std::move(made));
+        return buffers.back().get();
+    }
+
+private:
+    std::mutex lock;
+    std::vector<std::unique_ptr<byte[], buffer_release>> buffers;  // guarded by lock
+};
+
 }  // namespace
 
 byte* thread_read_buffer()
 {
-    // Made at the thread's first read and gone with the thread. Not static thread-local
-    // storage, which every thread that starts would get, and zeroed, whether it reads or not.
-    thread_local std::unique_ptr<byte[], buffer_release> buffer;
-    if (!buffer)
-        buffer.reset(new (buffer_alignment) byte[read_block]);
-    return buffer.get();
+    // Made at the thread's first read. Not static thread-local storage, which every thread
+    // that starts would get, and zeroed, whether it reads or not; and a plain pointer, since
+    // MinGW runs the destructor of a thread-local object after freeing its storage.
+    thread_local byte* buffer = nullptr;
+    if (!buffer) {
+        static auto* const store = new buffer_store;  // never destroyed: see above
+        buffer = store->make();
+    }
+    return buffer;
 }
 
 namespace {
