@@ -132,15 +132,13 @@ TEST_F(SplitFile, GrowingFileGetsTheValueOfAVersionOrError60)
     for (const bool every_reading : {false, true}) {
         const auto file = dir.write("growing", std::string(data.begin(), data.end()));
         grow_after_first_block grow(file, every_reading);
-        errno = 0;
-        const crc24 sum = sum_of(file, &grow);
+        const file_checksum sum = read_file(file.string().c_str(), {&helpers, false}, &grow);
         if (every_reading) {
-            EXPECT_EQ(sum.valid(), 0);
-            EXPECT_EQ(errno, 60);
-            EXPECT_TRUE(sum.changed_while_read());
+            EXPECT_EQ(sum.code, 60);
+            EXPECT_TRUE(sum.changed);
         } else {
-            ASSERT_EQ(sum.valid(), 1);
-            EXPECT_EQ(sum.value(), reported(grown));
+            ASSERT_EQ(sum.code, 0);
+            EXPECT_EQ(sum.value, reported(grown));
         }
     }
 }

@@ -1,8 +1,6 @@
 #include "driver/file_checks.h"
 
-#include <cerrno>
-
-#include "reader/crc24.h"
+#include "reader/read_file.h"
 
 bool reads_ahead::enter()
 {
@@ -42,11 +40,9 @@ struct checked {
 
 checked check_file(const char* name, read_progress* progress, const read_options& options)
 {
-    const crc24 sum(name, progress, options);
-    const int code = errno;  // the thread's own, before anything else can touch it
-    return {{sum.valid() != 0, sum.value(), sum.valid() ? 0 : code, sum.changed_while_read()},
-            sum.waited_for_disk(),
-            sum.out_of_handles()};
+    const file_checksum sum = read_file(name, options, progress);
+    const bool valid = sum.code == 0 && !sum.waited_for_disk;
+    return {{valid, sum.value, sum.code, sum.changed}, sum.waited_for_disk, sum.out_of_handles};
 }
 
 file_result check_now(reads_ahead& ahead, const std::string& name, read_progress* progress)

@@ -9,8 +9,6 @@ crc24::crc24(const char* file_name, read_progress* progress, const read_options&
     if (sum.code || sum.waited_for_disk) {
         pvalid = 0;
         pwaited = sum.waited_for_disk;
-        pchanged = sum.changed;
-        pout_of_handles = sum.out_of_handles;
         if (sum.code)
             errno = sum.code;
         return;

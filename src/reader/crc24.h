@@ -21,10 +21,6 @@ public:
     int valid() const { return pvalid; }
     // Not valid because reading only from memory was asked for and not possible.
     bool waited_for_disk() const { return pwaited; }
-    // Not valid (60) because the file changed while it was read, and again when read once more.
-    bool changed_while_read() const { return pchanged; }
-    // Not valid (60) because no handle was left to open it with.
-    bool out_of_handles() const { return pout_of_handles; }
     // The checksum when valid; the initial register when not.
     crcword value() const;
 
@@ -32,6 +28,4 @@ private:
     crcword accum;
     std::int32_t pvalid;
     bool pwaited = false;
-    bool pchanged = false;
-    bool pout_of_handles = false;
 };
