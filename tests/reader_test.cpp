@@ -2,12 +2,16 @@
 // and the error codes of files that cannot be read.
 #include "reader/crc24.h"
 
+#include <filesystem>
+
 #include <cerrno>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/platform.h"
+#include "reader/read_file.h"
 #include "reference.h"
 #include "temp_dir.h"
 
@@ -48,6 +52,30 @@ TEST(Reader, FilesThatCannotBeReadGiveTheirCode)
         const crc24 sum(name.c_str());
         EXPECT_EQ(sum.valid(), 0) << name;
         EXPECT_EQ(errno, code) << name;
+    }
+}
+
+std::optional<platform::file_version> version_of(const std::filesystem::path& name)
+{
+    platform::input_file file;
+    return file.open(name.string().c_str()) ? file.version() : std::nullopt;
+}
+
+// A file whose look-up by name, just before its open, found another version than the one
+// opened was replaced or written in between: it is read again whole, looked at anew.
+TEST(Reader, AFileThatIsNotWhatItsLookUpFoundIsReadAgain)
+{
+    temp_dir dir;
+    const std::string text = "the file as it is now";
+    const auto file = dir.write("now.txt", text);
+    const auto other = dir.write("other.txt", "another file, of another length");
+    auto before_it_grew = *version_of(file);
+    before_it_grew.size -= 5;
+    for (const auto& looked_up : {*version_of(other), before_it_grew}) {
+        const file_checksum sum = read_file(file.string().c_str(), {nullptr, false, looked_up}, nullptr);
+        EXPECT_EQ(sum.code, 0);
+        EXPECT_FALSE(sum.changed);
+        EXPECT_EQ(sum.value, reported(std::vector<byte>(text.begin(), text.end())));
     }
 }
 

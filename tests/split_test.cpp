@@ -41,7 +41,7 @@ class SplitFile : public ::testing::Test {
 protected:
     crc24 sum_of(const fs::path& file, read_progress* progress = nullptr)
     {
-        return crc24(file.string().c_str(), progress, {&helpers, false});
+        return crc24(file.string().c_str(), progress, {&helpers, false, std::nullopt});
     }
     temp_dir dir;
     pool_helpers helpers;
@@ -132,7 +132,7 @@ TEST_F(SplitFile, GrowingFileGetsTheValueOfAVersionOrError60)
     for (const bool every_reading : {false, true}) {
         const auto file = dir.write("growing", std::string(data.begin(), data.end()));
         grow_after_first_block grow(file, every_reading);
-        const file_checksum sum = read_file(file.string().c_str(), {&helpers, false}, &grow);
+        const file_checksum sum = read_file(file.string().c_str(), {&helpers, false, std::nullopt}, &grow);
         if (every_reading) {
             EXPECT_EQ(sum.code, 60);
             EXPECT_TRUE(sum.changed);

@@ -86,14 +86,16 @@ typed_command _setuparg(const char* program, const char* command_tail)
 typed_command from_shell(int argc, const char* const* argv)
 {
     typed_command command{argc > 0 && argv[0] ? argv[0] : "crc24", {}};
+    command.arguments.reserve(argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
     for (int i = 1; i < argc; ++i)
         command.arguments.push_back({argv[i], true});
     return command;
 }
 
-expanded_arguments _wildcard(const std::vector<typed_argument>& arguments, platform::pattern_matches wanted)
+expanded_arguments _wildcard(typed_arguments arguments, platform::pattern_matches wanted)
 {
     argument_list list;
+    list.reserve(arguments.size());  // at least one string an argument
     std::vector<unlisted_directory> unlisted;
     for (const auto& [text, expandable] : arguments) {
         // A name that exists as typed is that name, even where it holds a wildcard.

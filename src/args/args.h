@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,9 @@ struct typed_command {
     std::string program;
     std::vector<typed_argument> arguments;
 };
+
+// Some of a command's arguments, seen where they are.
+using typed_arguments = std::span<const typed_argument>;
 
 // Splits the raw command line of a platform that hands a process one string: program
 // is copied byte for byte, command_tail is split at blanks and tabs by the quoting
@@ -52,7 +56,7 @@ struct expanded_arguments {
 // when nothing matches. A directory that cannot be opened or listed to its end (one
 // that does not exist aside) is told in unlisted, and the names found before that are
 // kept. With wanted so, patterns match directories as well.
-expanded_arguments _wildcard(const std::vector<typed_argument>& arguments,
+expanded_arguments _wildcard(typed_arguments arguments,
                              platform::pattern_matches wanted = platform::pattern_matches::files);
 
 // The strings that _wildcard collects, in groups: one group per argument, each group
@@ -69,6 +73,7 @@ public:
     // Orders the current group by unsigned bytes, equal strings in the order they came;
     // whatever is inserted next starts a new group after it.
     void close_group();
+    void reserve(std::size_t strings_count) { strings.reserve(strings_count); }
     // Hands over every string and leaves the list empty.
     std::vector<std::string> release();
 

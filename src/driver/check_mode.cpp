@@ -169,8 +169,7 @@ bool check_report(const input_source& source, const check_options& options, orde
 
 }  // namespace
 
-int check_reports(const std::vector<startup::typed_argument>& reports, const check_options& options,
-                  run_output& output)
+int check_reports(startup::typed_arguments reports, const check_options& options, run_output& output)
 {
     const auto threads = thread_count(output);
     if (!threads || !choose_kernel(output))

@@ -9,5 +9,4 @@
 
 // Checks the entries of every report; 0 only when every report was read and holds a
 // result line, and every entry checked out.
-int check_reports(const std::vector<startup::typed_argument>& reports, const check_options& options,
-                  run_output& output);
+int check_reports(startup::typed_arguments reports, const check_options& options, run_output& output);

@@ -87,14 +87,14 @@ parsed_command refused(const std::string& why)
 }
 
 // List mode takes only @LIST arguments: a plain one there is most likely a mistake.
-parsed_command list_or_names(std::vector<startup::typed_argument> operands)
+parsed_command list_or_names(startup::typed_arguments operands)
 {
     if (!operands.front().text.starts_with('@'))
-        return {command_mode::names, std::move(operands), {}, {}};
+        return {command_mode::names, operands, {}, {}};
     for (const startup::typed_argument& operand : operands)
         if (!operand.text.starts_with('@'))
             return refused(quoted(operand.text) + " is not an @LIST argument; list mode takes no other");
-    return {command_mode::list, std::move(operands), {}, {}};
+    return {command_mode::list, operands, {}, {}};
 }
 
 }  // namespace
@@ -111,7 +111,7 @@ parsed_command parse_command(const startup::typed_command& command)
         }
         take_option(operand->text, seen);
     }
-    std::vector<startup::typed_argument> operands(operand, arguments.end());
+    const startup::typed_arguments operands(operand, arguments.end());
     if (seen.text)
         return {*seen.text, {}, {}, {}};
     if (seen.version_switch)
@@ -123,13 +123,13 @@ parsed_command parse_command(const startup::typed_command& command)
             return refused(quoted(seen.recursive) + " does not work with --check");
         if (operands.empty())
             return refused("--check needs at least one report");
-        return {command_mode::check, std::move(operands), seen.asked, {}};
+        return {command_mode::check, operands, seen.asked, {}};
     }
     if (!seen.check_only.empty())
         return refused(quoted(seen.check_only) + " works only with --check");
     if (operands.empty())
         return {command_mode::usage, {}, {}, {}};
-    parsed_command names = list_or_names(std::move(operands));
+    parsed_command names = list_or_names(operands);
     names.recursive = !seen.recursive.empty();
     return names;
 }

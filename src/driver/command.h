@@ -29,7 +29,7 @@ struct check_options {
 struct parsed_command {
     command_mode mode = command_mode::usage;
     // The arguments after the options: names, @LIST arguments or reports.
-    std::vector<startup::typed_argument> operands;
+    startup::typed_arguments operands;  // within the typed command, which outlives it
     check_options check;
     std::string refusal;     // for refused: the message line, without its line end
     bool recursive = false;  // -r: every name that is a directory is walked

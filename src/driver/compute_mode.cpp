@@ -98,12 +98,12 @@ int check_lists(const std::vector<input_source>& lists, ordered_checks& checks, 
 }
 
 // Standard input is read at its turn, on this thread, after every line before it is out.
-void check_names(const std::vector<input_source>& names, ordered_checks& checks, name_feed& feed,
+void check_names(std::vector<input_source>& names, ordered_checks& checks, name_feed& feed,
                  result_lines& lines, progress_meter* meter)
 {
-    for (const input_source& name : names) {
+    for (input_source& name : names) {
         if (!name.standard_input) {
-            feed.add(name.name);
+            feed.add(std::move(name.name));
             continue;
         }
         checks.finish_all();
@@ -119,8 +119,8 @@ void check_names(const std::vector<input_source>& names, ordered_checks& checks,
 
 }  // namespace
 
-int compute(const std::vector<startup::typed_argument>& operands, bool list_mode, bool recursive,
-            const char* program, run_output& output)
+int compute(startup::typed_arguments operands, bool list_mode, bool recursive, const char* program,
+            run_output& output)
 {
     const auto threads = thread_count(output);
     if (!threads || !choose_kernel(output))
@@ -129,7 +129,7 @@ int compute(const std::vector<startup::typed_argument>& operands, bool list_mode
     bool every_directory_listed = true;
     const auto wanted =
         recursive ? platform::pattern_matches::files_and_directories : platform::pattern_matches::files;
-    const std::vector<input_source> sources =
+    std::vector<input_source> sources =
         list_mode ? list_sources(operands)
                   : expanded_sources(operands, every_directory_listed, output, wanted);
     output.err("please wait (larger files take longer)...\n");

@@ -3,8 +3,8 @@
 #include "driver/report.h"
 #include "platform/platform.h"
 
-std::vector<std::string> expand_names(const std::vector<startup::typed_argument>& arguments,
-                                      platform::pattern_matches wanted, bool& all_listed, run_output& output)
+std::vector<std::string> expand_names(startup::typed_arguments arguments, platform::pattern_matches wanted,
+                                      bool& all_listed, run_output& output)
 {
     startup::expanded_arguments expanded = startup::_wildcard(arguments, wanted);
     for (const auto& [directory, system_error] : expanded.unlisted)

@@ -9,5 +9,5 @@
 // The names of the arguments, patterns expanded to what wanted says. Every directory
 // that a pattern could not list gets a line on standard error; all_listed becomes
 // false then.
-std::vector<std::string> expand_names(const std::vector<startup::typed_argument>& arguments,
-                                      platform::pattern_matches wanted, bool& all_listed, run_output& output);
+std::vector<std::string> expand_names(startup::typed_arguments arguments, platform::pattern_matches wanted,
+                                      bool& all_listed, run_output& output);

@@ -67,7 +67,8 @@ std::optional<file_result> check_ahead(reads_ahead& ahead, const std::string& na
     if (!facts || !ahead.enter())
         return std::nullopt;
     // What a spinning disk still has to give is read at the file's turn, by one reader in order.
-    const checked ahead_of_turn = check_file(name.c_str(), &progress, {&helpers, facts->rotational});
+    const checked ahead_of_turn =
+        check_file(name.c_str(), &progress, {&helpers, facts->rotational, facts->version});
     ahead.leave();
     // A failure may come of the reads beside it, such as a lack of handles: not a verdict.
     if (ahead_of_turn.waited_for_disk || !ahead_of_turn.result.valid)

@@ -1,25 +1,31 @@
 #include "driver/input_sources.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "driver/expansion.h"
 #include "reader/read_file.h"
 
-std::vector<input_source> expanded_sources(const std::vector<startup::typed_argument>& operands,
-                                           bool& every_directory_listed, run_output& output,
-                                           platform::pattern_matches wanted)
+std::vector<input_source> expanded_sources(startup::typed_arguments operands, bool& every_directory_listed,
+                                           run_output& output, platform::pattern_matches wanted)
 {
     std::vector<input_source> sources;
-    for (const startup::typed_argument& operand : operands) {
-        if (operand.text == "-") {
-            sources.push_back({operand.text, true});
-            continue;
-        }
-        for (std::string& name : expand_names({operand}, wanted, every_directory_listed, output))
+    sources.reserve(operands.size());
+    // Each run of operands between two typed "-" is expanded in one go.
+    while (!operands.empty()) {
+        const auto dash = std::ranges::find(operands, std::string_view("-"), &startup::typed_argument::text);
+        const auto before = static_cast<std::size_t>(dash - operands.begin());
+        for (std::string& name : expand_names(operands.first(before), wanted, every_directory_listed, output))
             sources.push_back({std::move(name), false});
+        if (dash == operands.end())
+            break;
+        sources.push_back({dash->text, true});
+        operands = operands.subspan(before + 1);
     }
     return sources;
 }
 
-std::vector<input_source> list_sources(const std::vector<startup::typed_argument>& operands)
+std::vector<input_source> list_sources(startup::typed_arguments operands)
 {
     std::vector<input_source> sources;
     sources.reserve(operands.size());

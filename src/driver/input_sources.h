@@ -19,12 +19,12 @@ struct input_source {
 // patterns matching what wanted says. every_directory_listed becomes false when a
 // listing broke off, which was reported.
 std::vector<input_source> expanded_sources(
-    const std::vector<startup::typed_argument>& operands, bool& every_directory_listed, run_output& output,
+    startup::typed_arguments operands, bool& every_directory_listed, run_output& output,
     platform::pattern_matches wanted = platform::pattern_matches::files);
 
 // The list files of @LIST operands: "@-" is standard input, and every other one names
 // its file as it stands, never expanded.
-std::vector<input_source> list_sources(const std::vector<startup::typed_argument>& operands);
+std::vector<input_source> list_sources(startup::typed_arguments operands);
 
 // False when it cannot be opened, and file.system_error() tells why.
 bool open_source(const input_source& source, platform::input_file& file);

@@ -90,6 +90,8 @@ private:
 struct name_facts {
     std::uint64_t size;
     bool rotational;  // on a spinning disk, which several readers at once make seek
+    // As version() would give it after an open, where the look-up by name tells it all.
+    std::optional<file_version> version;
 };
 
 // Which disks spin, asked once for each disk and kept for one run; threads share it.

@@ -201,6 +201,15 @@ std::uint64_t nanoseconds(const timespec& time)
     return static_cast<std::uint64_t>(time.tv_sec) * 1000000000 + static_cast<std::uint64_t>(time.tv_nsec);
 }
 
+// A size of 0 may only mean that it is not known: no version then.
+std::optional<file_version> version_of(const struct stat& info)
+{
+    if (info.st_size == 0)
+        return std::nullopt;
+    return file_version{info.st_dev, info.st_ino, static_cast<std::uint64_t>(info.st_size),
+                        nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
+}
+
 bool on_rotational_disk(dev_t device, disk_kinds& disks)
 {
     if (major(device) == 0)
@@ -340,10 +349,7 @@ std::optional<std::uint64_t> input_file::regular_size() const
 std::optional<file_version> input_file::version() const
 {
     const auto info = regular_status(static_cast<int>(handle));
-    if (!info || info->st_size == 0)
-        return std::nullopt;
-    return file_version{info->st_dev, info->st_ino, static_cast<std::uint64_t>(info->st_size),
-                        nanoseconds(info->st_mtim), nanoseconds(info->st_ctim)};
+    return info ? version_of(*info) : std::nullopt;
 }
 
 void input_file::close()
@@ -393,7 +399,7 @@ std::optional<name_facts> regular_file_facts(const char* name, disk_kinds& disks
     }
     if (last->made_up)
         return std::nullopt;
-    return name_facts{static_cast<std::uint64_t>(info.st_size), last->rotational};
+    return name_facts{static_cast<std::uint64_t>(info.st_size), last->rotational, version_of(info)};
 }
 
 unsigned usable_cpus()

@@ -378,7 +378,7 @@ std::optional<name_facts> regular_file_facts(const char* name, disk_kinds& disks
         (data.dwFileAttributes & not_plain))
         return std::nullopt;
     const std::uint64_t size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
-    return name_facts{size, on_seek_penalty_volume(path, disks)};
+    return name_facts{size, on_seek_penalty_volume(path, disks), std::nullopt};
 }
 
 unsigned usable_cpus()

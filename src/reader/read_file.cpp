@@ -64,7 +64,7 @@ read_outcome read_whole(platform::input_file& file, const read_options& options,
 {
     std::optional<platform::file_version> opened;
     if (versioned)
-        opened = file.version();
+        opened = options.looked_up ? options.looked_up : file.version();
     const std::uint64_t size = opened ? opened->size : 0;  // 0: not known, as for a pipe
     byte* const buffer = thread_read_buffer();
     read_outcome outcome{crc24_init, 0, false, false};
@@ -124,6 +124,10 @@ file_checksum read_standard_input(read_progress* progress)
 file_checksum read_file(const char* name, const read_options& options, read_progress* progress)
 {
     const file_checksum first = read_once(name, options, progress);
+    if (!first.changed)
+        return first;
     // Once more, whole: a copy over a file that was being read has finished by then, say.
-    return first.changed ? read_once(name, options, progress) : first;
+    read_options again = options;
+    again.looked_up.reset();  // what the name gave before is past
+    return read_once(name, again, progress);
 }

@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "crc24/checksum.h"
+#include "platform/platform.h"
 
 // The reading loop's block. Small enough to stay in the level-2 cache between
 // the read() copy and the kernel; the benchmark baseline reads with it too.
@@ -47,6 +49,9 @@ struct read_options {
     // Take only what is in memory, and leave the file unread at the first read that
     // would wait for a disk: a spinning disk is to be read by one reader, in order.
     bool memory_only = false;
+    // The file's version as a look-up by name just before found it: the open then needs no
+    // look of its own, and a file that another replaced in between counts as changed.
+    std::optional<platform::file_version> looked_up;
 };
 
 // What reading one file gave.
