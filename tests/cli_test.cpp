@@ -424,7 +424,7 @@ TEST_F(Check, VerdictsSummariesAndStatuses)
         std::string input, out, err;
         int status;
     };
-    const auto ok = [this](const std::string& name) { return verdict_line(name, "OK"); };
+    const auto ok = [](const std::string& name) { return verdict_line(name, "OK"); };
     const std::string tail = ok("sub/b.bin") + ok(long_name);
     const check_case cases[] = {
         {"round trip", {}, {"--check", "r.crc"}, "", all_ok(), summary("r.crc", 3, 0, 0, 0, 0), 0},
