@@ -98,23 +98,21 @@ int check_lists(const std::vector<input_source>& lists, ordered_checks& checks, 
 }
 
 // Standard input is read at its turn, on this thread, after every line before it is out.
-void check_names(std::vector<input_source>& names, ordered_checks& checks, name_feed& feed,
-                 result_lines& lines, progress_meter* meter)
+void check_names(expanded_operands& names, ordered_checks& checks, name_feed& feed, result_lines& lines,
+                 progress_meter* meter)
 {
-    for (input_source& name : names) {
-        if (!name.standard_input) {
-            feed.add(std::move(name.name));
-            continue;
-        }
-        checks.finish_all();
-        if (meter)
-            meter->start(name.name);
-        const file_result result = check_standard_input(meter);
-        if (meter)
-            meter->finish();
-        lines.take(name.name, result);
-        lines.flush();
-    }
+    hand_over(
+        names, [&feed](std::string name) { feed.add(std::move(name)); },
+        [&] {
+            checks.finish_all();
+            if (meter)
+                meter->start("-");
+            const file_result result = check_standard_input(meter);
+            if (meter)
+                meter->finish();
+            lines.take("-", result);
+            lines.flush();
+        });
 }
 
 }  // namespace
@@ -129,9 +127,10 @@ int compute(startup::typed_arguments operands, bool list_mode, bool recursive, c
     bool every_directory_listed = true;
     const auto wanted =
         recursive ? platform::pattern_matches::files_and_directories : platform::pattern_matches::files;
-    std::vector<input_source> sources =
-        list_mode ? list_sources(operands)
-                  : expanded_sources(operands, every_directory_listed, output, wanted);
+    const std::vector<input_source> lists = list_mode ? list_sources(operands) : std::vector<input_source>{};
+    expanded_operands names;
+    if (!list_mode)
+        names = expand_operands(operands, every_directory_listed, output, wanted);
     output.err("please wait (larger files take longer)...\n");
     // The empty line goes with the banner, so that each result line leaves whole.
     output.out(banner_line(program) + "\n");
@@ -141,9 +140,9 @@ int compute(startup::typed_arguments operands, bool list_mode, bool recursive, c
     name_feed feed(checks, recursive);
     int rc = every_directory_listed ? 0 : 1;
     if (list_mode)
-        rc |= check_lists(sources, checks, feed, output);
+        rc |= check_lists(lists, checks, feed, output);
     else
-        check_names(sources, checks, feed, lines, output.meter());
+        check_names(names, checks, feed, lines, output.meter());
     checks.finish_all();
     return rc | lines.status();
 }

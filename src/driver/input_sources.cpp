@@ -1,27 +1,59 @@
 #include "driver/input_sources.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "driver/expansion.h"
 #include "reader/read_file.h"
 
-std::vector<input_source> expanded_sources(startup::typed_arguments operands, bool& every_directory_listed,
-                                           run_output& output, platform::pattern_matches wanted)
+expanded_operands expand_operands(startup::typed_arguments operands, bool& every_directory_listed,
+                                  run_output& output, platform::pattern_matches wanted)
 {
-    std::vector<input_source> sources;
-    sources.reserve(operands.size());
+    expanded_operands expanded;
     // Each run of operands between two typed "-" is expanded in one go.
-    while (!operands.empty()) {
+    for (;;) {
         const auto dash = std::ranges::find(operands, std::string_view("-"), &startup::typed_argument::text);
         const auto before = static_cast<std::size_t>(dash - operands.begin());
-        for (std::string& name : expand_names(operands.first(before), wanted, every_directory_listed, output))
-            sources.push_back({std::move(name), false});
+        std::vector<std::string> names =
+            expand_names(operands.first(before), wanted, every_directory_listed, output);
+        if (expanded.names.empty())
+            expanded.names = std::move(names);  // the whole of a run without "-": no copy
+        else
+            std::ranges::move(names, std::back_inserter(expanded.names));
         if (dash == operands.end())
-            break;
-        sources.push_back({dash->text, true});
+            return expanded;
+        expanded.standard_input_before.push_back(expanded.names.size());
         operands = operands.subspan(before + 1);
     }
+}
+
+void hand_over(expanded_operands& expanded, const std::function<void(std::string)>& name,
+               const std::function<void()>& standard_input)
+{
+    auto dash = expanded.standard_input_before.begin();
+    for (std::size_t i = 0;; ++i) {
+        for (; dash != expanded.standard_input_before.end() && *dash == i; ++dash)
+            standard_input();
+        if (i == expanded.names.size())
+            return;
+        name(std::move(expanded.names[i]));
+    }
+}
+
+std::vector<input_source> expanded_sources(startup::typed_arguments operands, bool& every_directory_listed,
+                                           run_output& output)
+{
+    expanded_operands expanded = expand_operands(operands, every_directory_listed, output);
+    std::vector<input_source> sources;
+    hand_over(
+        expanded,
+        [&sources](std::string name) {
+            sources.push_back({std::move(name), false});
+        },
+        [&sources] {
+            sources.push_back({"-", true});
+        });
     return sources;
 }
 

@@ -2,6 +2,8 @@
 // a "-" as it was typed. A "-" that a list or a pattern yields is the file named "-".
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,12 +17,26 @@ struct input_source {
     bool standard_input;
 };
 
-// The sources of the operands in order, every operand but "-" expanded as a file name,
-// patterns matching what wanted says. every_directory_listed becomes false when a
-// listing broke off, which was reported.
-std::vector<input_source> expanded_sources(
-    startup::typed_arguments operands, bool& every_directory_listed, run_output& output,
-    platform::pattern_matches wanted = platform::pattern_matches::files);
+// The names of the operands in order, and where each typed "-" stands among them: one
+// array, however many names there are.
+struct expanded_operands {
+    std::vector<std::string> names;
+    std::vector<std::size_t> standard_input_before;  // for each "-", the count of names before it
+};
+
+// Every operand but "-" expanded as a file name, patterns matching what wanted says.
+// every_directory_listed becomes false when a listing broke off, which was reported.
+expanded_operands expand_operands(startup::typed_arguments operands, bool& every_directory_listed,
+                                  run_output& output,
+                                  platform::pattern_matches wanted = platform::pattern_matches::files);
+
+// Hands each name over to name and calls standard_input at each "-", in order.
+void hand_over(expanded_operands& expanded, const std::function<void(std::string)>& name,
+               const std::function<void()>& standard_input);
+
+// The same as sources, in order.
+std::vector<input_source> expanded_sources(startup::typed_arguments operands, bool& every_directory_listed,
+                                           run_output& output);
 
 // The list files of @LIST operands: "@-" is standard input, and every other one names
 // its file as it stands, never expanded.
