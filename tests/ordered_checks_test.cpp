@@ -50,20 +50,16 @@ TEST(OrderedChecks, ResultsComeInTheOrderOfTheNamesOnAnyNumberOfThreads)
     const auto names = numbered(500);
     for (unsigned threads : {1u, 2u, 8u}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
-        std::atomic<int> ahead_calls{0}, at_turn_calls{0}, told_wrongly{0};
-        const auto caller = std::this_thread::get_id();
-        check_steps steps{[](const std::string& name, read_progress*) { return result_of(name); },
-                          [&](const std::string& name, read_progress&, helper_threads&,
-                              bool at_its_turn) -> std::optional<file_result> {
-                              ++ahead_calls;
-                              at_turn_calls += at_its_turn ? 1 : 0;
-                              // Only the calling thread checks a name whose turn has come.
-                              told_wrongly += at_its_turn != (std::this_thread::get_id() == caller) ? 1 : 0;
-                              // Later names finish first now and then, as small files overtake large ones.
-                              if (std::stoul(name) % 7 == 0)
-                                  std::this_thread::sleep_for(200us);
-                              return result_of(name);
-                          }};
+        std::atomic<int> ahead_calls{0};
+        check_steps steps{
+            [](const std::string& name, read_progress*) { return result_of(name); },
+            [&](const std::string& name, read_progress&, helper_threads&) -> std::optional<file_result> {
+                ++ahead_calls;
+                // Later names finish first now and then, as small files overtake large ones.
+                if (std::stoul(name) % 7 == 0)
+                    std::this_thread::sleep_for(200us);
+                return result_of(name);
+            }};
         collected sink;
         {
             ordered_checks checks(threads, steps, nullptr, sink);
@@ -73,8 +69,6 @@ TEST(OrderedChecks, ResultsComeInTheOrderOfTheNamesOnAnyNumberOfThreads)
         EXPECT_EQ(sink.names, names);
         EXPECT_GT(sink.flushes, 0);
         EXPECT_EQ(ahead_calls > 0, threads > 1);
-        EXPECT_EQ(at_turn_calls > 0, threads > 1);  // the first name at least
-        EXPECT_EQ(told_wrongly, 0);
     }
 }
 
@@ -92,7 +86,7 @@ TEST(OrderedChecks, NamesThatMustWaitAreCheckedAtTheirTurnOnTheCallingThread)
                 ++now_elsewhere;
             return result_of(name);
         },
-        [](const std::string& name, read_progress&, helper_threads&, bool) -> std::optional<file_result> {
+        [](const std::string& name, read_progress&, helper_threads&) -> std::optional<file_result> {
             if (name.starts_with("wait"))
                 return std::nullopt;
             return result_of(name);
@@ -119,7 +113,7 @@ TEST(OrderedChecks, TheWindowIsBoundedWhileANameIsHeldUp)
     std::atomic<std::size_t> added{0};
     check_steps steps{
         [](const std::string& name, read_progress*) { return result_of(name); },
-        [&](const std::string& name, read_progress&, helper_threads&, bool) -> std::optional<file_result> {
+        [&](const std::string& name, read_progress&, helper_threads&) -> std::optional<file_result> {
             if (name == "1") {
                 std::unique_lock guard(lock);
                 opened.wait(guard, [&] { return gate_open; });
@@ -174,17 +168,17 @@ TEST(OrderedChecks, NamesNotReadAheadAreCheckedOnTheCallingThread)
         SCOPED_TRACE(r.what);
         const auto caller = std::this_thread::get_id();
         std::atomic<std::size_t> elsewhere{0};
-        check_steps steps{[](const std::string& name, read_progress*) { return result_of(name); },
-                          [&](const std::string& name, read_progress&, helper_threads&,
-                              bool) -> std::optional<file_result> {
-                              if (std::this_thread::get_id() != caller)
-                                  ++elsewhere;
-                              if (name.starts_with("wait"))
-                                  return std::nullopt;
-                              if (name.starts_with("missing"))
-                                  return file_result{false, result_of(name).value, 23};
-                              return result_of(name);
-                          }};
+        check_steps steps{
+            [](const std::string& name, read_progress*) { return result_of(name); },
+            [&](const std::string& name, read_progress&, helper_threads&) -> std::optional<file_result> {
+                if (std::this_thread::get_id() != caller)
+                    ++elsewhere;
+                if (name.starts_with("wait"))
+                    return std::nullopt;
+                if (name.starts_with("missing"))
+                    return file_result{false, result_of(name).value, 23};
+                return result_of(name);
+            }};
         collected sink;
         {
             ordered_checks checks(threads, steps, nullptr, sink);

@@ -154,22 +154,6 @@ TEST(Platform, FilesInMemoryAreNotOnARotationalDisk)
     EXPECT_FALSE(facts->rotational);
 }
 
-// Below the size from which its disk matters, a file's disk is not asked about.
-TEST(Platform, ASmallFileLeavesItsDiskUnasked)
-{
-    temp_dir dir;
-    const auto file = dir.write("small", "xy");
-    platform::disk_kinds disks;
-    const auto asked = platform::regular_file_facts(file.c_str(), disks);
-    ASSERT_TRUE(asked);
-    if (!asked->rotational)
-        GTEST_SKIP() << "the temporary folder is not on a spinning disk";
-    const auto unasked = platform::regular_file_facts(file.c_str(), disks, nullptr, 3);
-    ASSERT_TRUE(unasked);
-    EXPECT_FALSE(unasked->rotational);
-    EXPECT_TRUE(platform::regular_file_facts(file.c_str(), disks, nullptr, 2)->rotational);
-}
-
 TEST(Platform, ReadAtOnAPipeFails)
 {
     temp_dir dir;

@@ -57,13 +57,10 @@ file_result check_now(reads_ahead& ahead, const std::string& name, read_progress
 }
 
 std::optional<file_result> check_ahead(reads_ahead& ahead, const std::string& name, read_progress& progress,
-                                       helper_threads& helpers, platform::disk_kinds& disks, bool at_its_turn)
+                                       helper_threads& helpers, platform::disk_kinds& disks)
 {
     bool missing = false;
-    // At its turn a file too small to share out is read whole by this thread, however its
-    // disk reads: there is no need to ask how that is.
-    const auto facts =
-        platform::regular_file_facts(name.c_str(), disks, &missing, at_its_turn ? split_threshold : 0);
+    const auto facts = platform::regular_file_facts(name.c_str(), disks, &missing);
     // Opening it at its turn would find nothing either: no turn need be waited for.
     if (missing)
         return file_result{false, 0, platform::error_not_found};
@@ -85,7 +82,7 @@ check_steps file_checks::steps()
 {
     return {
         [this](const std::string& name, read_progress* progress) { return check_now(ahead, name, progress); },
-        [this](const std::string& name, read_progress& progress, helper_threads& helpers, bool at_its_turn) {
-            return check_ahead(ahead, name, progress, helpers, disks, at_its_turn);
+        [this](const std::string& name, read_progress& progress, helper_threads& helpers) {
+            return check_ahead(ahead, name, progress, helpers, disks);
         }};
 }

@@ -89,7 +89,7 @@ bool ordered_checks::take(entry& e)
 void ordered_checks::check_ahead(entry& e)
 {
     if (take(e))
-        settle(e, steps.ahead(e.name, e.read_so_far, *helpers, false));
+        settle(e, steps.ahead(e.name, e.read_so_far, *helpers));
 }
 
 // Publishes a worker's answer; the calling thread is woken only when it waits for this entry.
@@ -136,7 +136,7 @@ bool ordered_checks::check_here(entry& front)
     if (progress)
         progress->start(front.name);
     read_progress* const told = progress ? static_cast<read_progress*>(progress) : &front.read_so_far;
-    const auto result = steps.ahead(front.name, *told, *helpers, true);
+    const auto result = steps.ahead(front.name, *told, *helpers);
     if (progress)
         progress->finish();
     if (!result)

@@ -43,10 +43,9 @@ struct check_steps {
     // At the name's turn, on the calling thread.
     std::function<file_result(const std::string& name, read_progress* progress)> now;
     // On a worker, ahead of the name's turn, with threads to borrow for a large file;
-    // no value when the name must wait for its turn. Also on the calling thread for a
-    // name whose turn has come, with at_its_turn, so that a large file gets the workers.
+    // no value when the name must wait for its turn.
     std::function<std::optional<file_result>(const std::string& name, read_progress& progress,
-                                             helper_threads& helpers, bool at_its_turn)>
+                                             helper_threads& helpers)>
         ahead;
 };
 

@@ -89,8 +89,7 @@ private:
 // What may be known of a name before its turn, without opening it.
 struct name_facts {
     std::uint64_t size;
-    bool rotational;  // on a spinning disk, which several readers at once make seek; asked only where it
-                      // matters
+    bool rotational;  // on a spinning disk, which several readers at once make seek
     // As version() would give it after an open, where the look-up by name tells it all.
     std::optional<file_version> version;
 };
@@ -109,12 +108,10 @@ private:
 // No value unless the name is a regular file, after links, whose reading has no side
 // effect and gives what its size says: not a FIFO, device or directory, nor a file of
 // /proc, /sys or another file system that makes its files up as they are read.
-// rotational is false wherever the disk cannot be told, and for a file smaller than
-// disk_kind_from, whose disk is not asked about. missing, where given, tells whether the
-// name names nothing (no such file or folder, a dangling link), so that opening it would
-// fail as not found too; it stays false where that cannot be told.
-std::optional<name_facts> regular_file_facts(const char* name, disk_kinds& disks, bool* missing = nullptr,
-                                             std::uint64_t disk_kind_from = 0);
+// rotational is false wherever the disk cannot be told. missing, where given, tells
+// whether the name names nothing (no such file or folder, a dangling link), so that
+// opening it would fail as not found too; it stays false where that cannot be told.
+std::optional<name_facts> regular_file_facts(const char* name, disk_kinds& disks, bool* missing = nullptr);
 
 // How many CPUs this process may run on, which its affinity can make fewer than the
 // machine has; at least 1.

@@ -373,8 +373,7 @@ bool input_file::would_wait_for_disk() const
     return memory_only && (last_error == EAGAIN || last_error == EOPNOTSUPP);
 }
 
-std::optional<name_facts> regular_file_facts(const char* name, disk_kinds& disks, bool* missing,
-                                             std::uint64_t disk_kind_from)
+std::optional<name_facts> regular_file_facts(const char* name, disk_kinds& disks, bool* missing)
 {
     struct stat info;
     const bool found = ::stat(name, &info) == 0;
@@ -389,21 +388,18 @@ std::optional<name_facts> regular_file_facts(const char* name, disk_kinds& disks
     struct device_facts {
         dev_t device;
         bool made_up;
-        std::optional<bool> rotational;  // once asked
+        bool rotational;
     };
     thread_local std::optional<device_facts> last;
     if (!last || last->device != info.st_dev) {
         struct statfs where;
         if (::statfs(name, &where) != 0)
             return std::nullopt;
-        last = device_facts{info.st_dev, made_up_when_read(where), std::nullopt};
+        last = device_facts{info.st_dev, made_up_when_read(where), on_rotational_disk(info.st_dev, disks)};
     }
     if (last->made_up)
         return std::nullopt;
-    const auto size = static_cast<std::uint64_t>(info.st_size);
-    if (size >= disk_kind_from && !last->rotational)
-        last->rotational = on_rotational_disk(info.st_dev, disks);
-    return name_facts{size, size >= disk_kind_from && *last->rotational, version_of(info)};
+    return name_facts{static_cast<std::uint64_t>(info.st_size), last->rotational, version_of(info)};
 }
 
 unsigned usable_cpus()

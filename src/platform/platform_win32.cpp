@@ -361,8 +361,7 @@ bool on_seek_penalty_volume(const std::wstring& path, disk_kinds& disks)
 
 }  // namespace
 
-std::optional<name_facts> regular_file_facts(const char* name, disk_kinds& disks, bool* missing,
-                                             std::uint64_t disk_kind_from)
+std::optional<name_facts> regular_file_facts(const char* name, disk_kinds& disks, bool* missing)
 {
     if (missing)
         *missing = false;  // not told here: every name that is no plain file waits for its turn
@@ -379,7 +378,7 @@ std::optional<name_facts> regular_file_facts(const char* name, disk_kinds& disks
         (data.dwFileAttributes & not_plain))
         return std::nullopt;
     const std::uint64_t size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
-    return name_facts{size, size >= disk_kind_from && on_seek_penalty_volume(path, disks), std::nullopt};
+    return name_facts{size, on_seek_penalty_volume(path, disks), std::nullopt};
 }
 
 unsigned usable_cpus()
