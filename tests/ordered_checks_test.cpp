@@ -101,12 +101,12 @@ TEST(OrderedChecks, NamesThatMustWaitAreCheckedAtTheirTurnOnTheCallingThread)
     EXPECT_EQ(now_elsewhere, 0);
 }
 
-// While a name is held up, the names taken in stay within the window: 128 a thread. The
+// While a name is held up, the names taken in stay within the window: 512 a thread. The
 // first name is read ahead at once, so that the workers take the ones after it.
 TEST(OrderedChecks, TheWindowIsBoundedWhileANameIsHeldUp)
 {
     constexpr unsigned threads = 2;
-    constexpr std::size_t window = 128 * threads;
+    constexpr std::size_t window = 512 * threads;
     std::mutex lock;
     std::condition_variable opened;
     bool gate_open = false;
@@ -151,18 +151,19 @@ TEST(OrderedChecks, TheWindowIsBoundedWhileANameIsHeldUp)
 TEST(OrderedChecks, NamesNotReadAheadAreCheckedOnTheCallingThread)
 {
     constexpr unsigned threads = 4;
-    constexpr std::size_t window = 128 * threads;
+    constexpr std::size_t window = 512 * threads, batch = 64 * threads;
     struct run {
         const char* what;
         std::vector<std::string> names;
         std::size_t most_elsewhere;  // ahead steps on other threads
     };
-    std::vector<std::string> one_file_first = numbered(10 * window, "wait");
+    std::vector<std::string> one_file_first = numbered(4 * window, "wait");
     one_file_first.insert(one_file_first.begin(), "0");
     const run runs[] = {
-        {"names that must wait", numbered(3 * window, "wait"), 0},
-        {"names that name nothing", numbered(3 * window, "missing"), 0},
-        {"a run of names that must wait after one file", one_file_first, 2 * window},
+        {"names that must wait", numbered(6 * batch, "wait"), 0},
+        {"names that name nothing", numbered(6 * batch, "missing"), 0},
+        // The window in flight when the calling thread notices, and the batch it then hands out.
+        {"a run of names that must wait after one file", one_file_first, window + batch},
     };
     for (const run& r : runs) {
         SCOPED_TRACE(r.what);

@@ -9,9 +9,13 @@
 namespace {
 
 // Enough names ahead to keep every worker busy past a run of tiny files, and past a
-// worker that the system holds up for a while: 20,000 small files took 0.8 of the
-// time with 128 a thread that they took with 32, on a busy machine.
-constexpr std::size_t names_ahead_per_thread = 128;
+// worker that the system holds up for a millisecond or two, which stops the hand-over
+// of the names behind it: 20,000 small files took 0.8 of the time with 128 a thread
+// that they took with 32, on a busy machine, and 0.95 of that again with 512.
+constexpr std::size_t names_ahead_per_thread = 512;
+// Waking a thread costs more than checking a small file: the names go to the workers
+// in batches.
+constexpr std::size_t names_per_batch_per_thread = 64;
 
 }  // namespace
 
@@ -20,7 +24,8 @@ ordered_checks::ordered_checks(unsigned threads, check_steps steps, progress_met
     : steps(std::move(steps)),
       progress(progress),
       results(results),
-      window_limit(threads > 1 ? names_ahead_per_thread * threads : 1)
+      window_limit(threads > 1 ? names_ahead_per_thread * threads : 1),
+      batch_limit(threads > 1 ? names_per_batch_per_thread * threads : 1)
 {
     // The pool starts its threads only as the checks hand it work.
     if (threads > 1) {
@@ -43,9 +48,8 @@ void ordered_checks::add(std::string name)
         finish_all();
         return;
     }
-    // Waking a thread costs more than checking a small file: hand the checks over in
-    // batches of half a window, and whatever is left before this thread waits.
-    if (unposted >= window_limit / 2)
+    // Whatever is left of a batch goes before this thread waits.
+    if (unposted >= batch_limit)
         post_pending();
     hand_over_ready();
     while (window.size() >= window_limit)
@@ -158,8 +162,8 @@ void ordered_checks::check_at_turn(entry& front)
     count_settled(false);
 }
 
-// Workers are worth their wake-ups only while files are read ahead: after half a
-// window of names that were not, this thread checks the names alone until one is.
+// Workers are worth their wake-ups only while files are read ahead: after a batch of
+// names that were not, this thread checks the names alone until one is.
 void ordered_checks::count_settled(bool read_ahead)
 {
     if (!helpers)
@@ -167,7 +171,7 @@ void ordered_checks::count_settled(bool read_ahead)
     if (read_ahead) {
         alone = false;
         not_ahead_in_a_row = 0;
-    } else if (++not_ahead_in_a_row >= window_limit / 2) {
+    } else if (++not_ahead_in_a_row >= batch_limit) {
         alone = true;
     }
 }

@@ -123,6 +123,7 @@ private:
     progress_meter* const progress;
     result_sink& results;
     const std::size_t window_limit;
+    const std::size_t batch_limit;  // of the names handed to the workers at once
 
     std::deque<entry_ptr> window;                 // this thread's alone, as are the three below
     std::size_t unposted = 0;                     // the newest entries of window, not yet handed out
