@@ -175,19 +175,27 @@ int check_reports(startup::typed_arguments reports, const check_options& options
     if (!threads || !choose_kernel(output))
         return 1;
     bool every_report_read = true;
-    const std::vector<input_source> sources = expanded_sources(reports, every_report_read, output);
+    expanded_operands sources = expand_operands(reports, every_report_read, output);
     verdict_lines lines(options, output);
     file_checks files;
     ordered_checks checks(*threads, files.steps(), output.meter(), lines);
     bool all_ok = true;
     std::size_t checked = 0;
-    for (const input_source& source : sources) {
+    const auto check_one = [&](const input_source& source) {
         lines.tally = {};
         every_report_read = check_report(source, options, checks, lines, output) && every_report_read;
         const report_tally& t = lines.tally;
         all_ok = all_ok && t.failed == 0 && t.unreadable == 0 && t.malformed == 0 && t.holds_result_lines();
         checked += t.checked();
-    }
+    };
+    hand_over(
+        sources,
+        [&](std::string name) {
+            check_one({std::move(name), false});
+        },
+        [&] {
+            check_one({"-", true});
+        });
     // Missing files left out could leave nothing checked at all, which would pass unseen.
     if (checked == 0 && options.ignore_missing && !options.status_only)
         output.err("crc24: no entry was checked\n");

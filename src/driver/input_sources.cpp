@@ -41,22 +41,6 @@ void hand_over(expanded_operands& expanded, const std::function<void(std::string
     }
 }
 
-std::vector<input_source> expanded_sources(startup::typed_arguments operands, bool& every_directory_listed,
-                                           run_output& output)
-{
-    expanded_operands expanded = expand_operands(operands, every_directory_listed, output);
-    std::vector<input_source> sources;
-    hand_over(
-        expanded,
-        [&sources](std::string name) {
-            sources.push_back({std::move(name), false});
-        },
-        [&sources] {
-            sources.push_back({"-", true});
-        });
-    return sources;
-}
-
 std::vector<input_source> list_sources(startup::typed_arguments operands)
 {
     std::vector<input_source> sources;

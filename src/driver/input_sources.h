@@ -34,10 +34,6 @@ expanded_operands expand_operands(startup::typed_arguments operands, bool& every
 void hand_over(expanded_operands& expanded, const std::function<void(std::string)>& name,
                const std::function<void()>& standard_input);
 
-// The same as sources, in order.
-std::vector<input_source> expanded_sources(startup::typed_arguments operands, bool& every_directory_listed,
-                                           run_output& output);
-
 // The list files of @LIST operands: "@-" is standard input, and every other one names
 // its file as it stands, never expanded.
 std::vector<input_source> list_sources(startup::typed_arguments operands);
