@@ -23,7 +23,10 @@ struct report_tally {
 // values wait here in the same order as their names wait in the window.
 class verdict_lines final : public result_sink {
 public:
-    verdict_lines(const check_options& options, run_output& output) : options(options), output(output) {}
+    verdict_lines(const check_options& options, run_output& output)
+        : options(options), output(output), pending(output)
+    {
+    }
     void expect(crcword value) { expected.push_back(value); }
     void take(const std::string& name, const file_result& result) override
     {
@@ -52,14 +55,9 @@ public:
         }
         if (options.status_only)
             return;
-        pending += result_text(name, verdict);
-        pending += '\n';
+        pending.add(result_text(name, verdict));
     }
-    void flush() override
-    {
-        output.out(pending);
-        pending.clear();
-    }
+    void flush() override { pending.flush(); }
 
     report_tally tally;
 
@@ -67,7 +65,7 @@ private:
     const check_options& options;
     run_output& output;
     std::deque<crcword> expected;
-    std::string pending;
+    pending_lines pending;
 };
 
 void report_failed(const std::string& report_name, int system_error, run_output& output)

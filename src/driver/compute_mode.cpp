@@ -18,7 +18,7 @@ namespace {
 // end, and the status they give.
 class result_lines final : public result_sink {
 public:
-    explicit result_lines(run_output& output) : output(output) {}
+    explicit result_lines(run_output& output) : output(output), pending(output) {}
     void take(const std::string& name, const file_result& result) override
     {
         if (result.changed) {
@@ -27,21 +27,16 @@ public:
         }
         const std::string verdict = result.valid ? std::to_string(static_cast<unsigned long>(result.value))
                                                  : "error " + std::to_string(result.code);
-        pending += result_text(name, verdict);
-        pending += '\n';
+        pending.add(result_text(name, verdict));
         if (!result.valid)
             rc = 1;
     }
-    void flush() override
-    {
-        output.out(pending);
-        pending.clear();
-    }
+    void flush() override { pending.flush(); }
     int status() const { return rc; }
 
 private:
     run_output& output;
-    std::string pending;
+    pending_lines pending;
     int rc = 0;
 };
 

@@ -1,43 +1,49 @@
 #include "driver/input_sources.h"
 
-#include <algorithm>
-#include <iterator>
-#include <string_view>
-
 #include "driver/expansion.h"
 #include "reader/read_file.h"
+
+namespace {
+
+bool is_standard_input(const startup::typed_argument& operand)
+{
+    return operand.text == "-";
+}
+
+// Only a pattern can stand for other names than its own.
+bool may_be_pattern(const startup::typed_argument& operand)
+{
+    return operand.expandable && operand.text.find_first_of("*?") != std::string::npos;
+}
+
+}  // namespace
 
 expanded_operands expand_operands(startup::typed_arguments operands, bool& every_directory_listed,
                                   run_output& output, platform::pattern_matches wanted)
 {
-    expanded_operands expanded;
-    // Each run of operands between two typed "-" is expanded in one go.
-    for (;;) {
-        const auto dash = std::ranges::find(operands, std::string_view("-"), &startup::typed_argument::text);
-        const auto before = static_cast<std::size_t>(dash - operands.begin());
-        std::vector<std::string> names =
-            expand_names(operands.first(before), wanted, every_directory_listed, output);
-        if (expanded.names.empty())
-            expanded.names = std::move(names);  // the whole of a run without "-": no copy
-        else
-            std::ranges::move(names, std::back_inserter(expanded.names));
-        if (dash == operands.end())
-            return expanded;
-        expanded.standard_input_before.push_back(expanded.names.size());
-        operands = operands.subspan(before + 1);
-    }
+    expanded_operands expanded{operands, {}};
+    for (std::size_t i = 0; i < operands.size(); ++i)
+        if (!is_standard_input(operands[i]) && may_be_pattern(operands[i]))
+            expanded.replaced.push_back(
+                {i, expand_names(operands.subspan(i, 1), wanted, every_directory_listed, output)});
+    return expanded;
 }
 
 void hand_over(expanded_operands& expanded, const std::function<void(std::string)>& name,
                const std::function<void()>& standard_input)
 {
-    auto dash = expanded.standard_input_before.begin();
-    for (std::size_t i = 0;; ++i) {
-        for (; dash != expanded.standard_input_before.end() && *dash == i; ++dash)
+    auto replaced = expanded.replaced.begin();
+    for (std::size_t i = 0; i < expanded.operands.size(); ++i) {
+        const startup::typed_argument& operand = expanded.operands[i];
+        if (is_standard_input(operand)) {
             standard_input();
-        if (i == expanded.names.size())
-            return;
-        name(std::move(expanded.names[i]));
+        } else if (replaced != expanded.replaced.end() && replaced->at == i) {
+            for (std::string& each : replaced->names)
+                name(std::move(each));
+            ++replaced;
+        } else {
+            name(operand.text);
+        }
     }
 }
 

@@ -17,11 +17,15 @@ struct input_source {
     bool standard_input;
 };
 
-// The names of the operands in order, and where each typed "-" stands among them: one
-// array, however many names there are.
+// The operands as typed, and the names that each pattern among them gave instead of
+// itself: an operand that is no pattern is its own name, and is not copied ahead.
 struct expanded_operands {
-    std::vector<std::string> names;
-    std::vector<std::size_t> standard_input_before;  // for each "-", the count of names before it
+    struct replaced_operand {
+        std::size_t at;  // its place among the operands
+        std::vector<std::string> names;
+    };
+    startup::typed_arguments operands;
+    std::vector<replaced_operand> replaced;  // in the order of the operands
 };
 
 // Every operand but "-" expanded as a file name, patterns matching what wanted says.

@@ -7,6 +7,9 @@
 
 namespace {
 
+// A few pipe buffers' worth: large enough that the writes cost nothing beside the reads.
+constexpr std::size_t pending_block = std::size_t{64} * 1024;
+
 // Ends at once, as running out of memory does: workers may still be reading, and
 // std::exit would destroy statics under them.
 [[noreturn]] void output_failed(int system_error)
@@ -27,4 +30,18 @@ void run_output::out(std::string_view text)
 void run_output::err(std::string_view text)
 {
     platform::write(platform::console::err, text);
+}
+
+void pending_lines::add(std::string_view line)
+{
+    text += line;
+    text += '\n';
+    if (text.size() >= pending_block)
+        flush();
+}
+
+void pending_lines::flush()
+{
+    output.out(text);
+    text.clear();
 }

@@ -2,6 +2,7 @@
 // error's terminal.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "driver/progress.h"
@@ -21,4 +22,17 @@ public:
 
 private:
     progress_meter* const progress;
+};
+
+// Result lines that go out together, each with its line end. Once they fill a block they
+// go out early, so that a long run of results ready at once takes no more memory than that.
+class pending_lines {
+public:
+    explicit pending_lines(run_output& output) : output(output) {}
+    void add(std::string_view line);
+    void flush();
+
+private:
+    run_output& output;
+    std::string text;
 };
