@@ -47,7 +47,8 @@ std::vector<std::string> numbered(std::size_t count, const std::string& prefix =
 
 TEST(OrderedChecks, ResultsComeInTheOrderOfTheNamesOnAnyNumberOfThreads)
 {
-    const auto names = numbered(500);
+    // Over two rounds of the window of two threads, 512 names a thread: its places are used again.
+    const auto names = numbered(2500);
     for (unsigned threads : {1u, 2u, 8u}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
         std::atomic<int> ahead_calls{0};

@@ -25,7 +25,8 @@ ordered_checks::ordered_checks(unsigned threads, check_steps steps, progress_met
       progress(progress),
       results(results),
       window_limit(threads > 1 ? names_ahead_per_thread * threads : 1),
-      batch_limit(threads > 1 ? names_per_batch_per_thread * threads : 1)
+      batch_limit(threads > 1 ? names_per_batch_per_thread * threads : 1),
+      window(window_limit)
 {
     // The pool starts its threads only as the checks hand it work.
     if (threads > 1) {
@@ -42,7 +43,7 @@ ordered_checks::~ordered_checks()
 void ordered_checks::add(std::string name)
 {
     // Only this thread changes the window; workers reach their entries through batches.
-    window.push_back(std::make_shared<entry>(std::move(name)));
+    window.push_back(std::move(name));
     ++unposted;  // the entries not handed out stay the newest ones, in every mode
     if (alone) {
         finish_all();
@@ -63,11 +64,13 @@ void ordered_checks::post_pending()
     if (unposted == 0)
         return;
     struct batch {
-        std::vector<entry_ptr> entries;
+        std::vector<entry*> entries;
         std::atomic<std::size_t> taken{0};
     };
     const auto shared = std::make_shared<batch>();
-    shared->entries.assign(window.end() - static_cast<std::ptrdiff_t>(unposted), window.end());
+    shared->entries.reserve(unposted);
+    for (std::size_t k = window.size() - unposted; k < window.size(); ++k)
+        shared->entries.push_back(&window.at(k));
     unposted = 0;
     const std::size_t takers = std::min<std::size_t>(workers->limit(), shared->entries.size());
     std::vector<std::function<void()>> tasks(takers, [this, shared] {
@@ -114,19 +117,19 @@ void ordered_checks::settle(entry& e, std::optional<file_result> result)
 
 void ordered_checks::settle_front()
 {
-    const entry_ptr front = window.front();
+    entry& front = window.front();
     if (unposted == window.size())
         --unposted;  // taken here below, never handed out
-    if (take(*front)) {
+    if (take(front)) {
         // The names behind it may go ahead meanwhile, once one has.
         if (!alone)
             post_pending();
-        if (!check_here(*front))
-            check_at_turn(*front);
-    } else if (wait_for(*front) == entry::state::on_its_turn) {
-        check_at_turn(*front);
+        if (!check_here(front))
+            check_at_turn(front);
+    } else if (wait_for(front) == entry::state::on_its_turn) {
+        check_at_turn(front);
     } else {
-        count_settled(front->result.valid);
+        count_settled(front.result.valid);
     }
     hand_over_ready();
 }
@@ -211,11 +214,30 @@ ordered_checks::entry::state ordered_checks::wait_for(entry& front)
 void ordered_checks::hand_over_ready()
 {
     bool any = false;
-    while (!window.empty() && window.front()->now == entry::state::finished) {
-        results.take(window.front()->name, window.front()->result);
+    while (!window.empty() && window.front().now == entry::state::finished) {
+        results.take(window.front().name, window.front().result);
         window.pop_front();
         any = true;
     }
     if (any)
         results.flush();
+}
+
+void ordered_checks::entry_ring::push_back(std::string name)
+{
+    const std::size_t place = (head + count) % capacity;
+    if (place == slots.size())
+        slots.emplace_back();
+    entry& e = slots[place];
+    e.name = std::move(name);
+    e.read_so_far.done = 0;
+    e.read_so_far.total = 0;
+    e.now = entry::state::queued;  // last: from here on a worker may take it
+    ++count;
+}
+
+void ordered_checks::entry_ring::pop_front()
+{
+    head = (head + 1) % capacity;
+    --count;
 }

@@ -85,17 +85,36 @@ public:
 
 private:
     struct entry {
+        // A slot that holds no name is finished: nothing takes it.
         enum class state { queued, taken, on_its_turn, finished };
-        explicit entry(std::string name) : name(std::move(name)) {}
 
-        const std::string name;
-        std::atomic<state> now = state::queued;
+        std::string name;
+        std::atomic<state> now = state::finished;
         file_result result{};  // written before now becomes finished
         progress_cell read_so_far;
     };
-    // Shared with the batches handed to the workers, which may still hold an entry
-    // that the calling thread took itself and has handed over.
-    using entry_ptr = std::shared_ptr<entry>;
+
+    // The entries of the window in the order of their names: a ring of slots, made as the
+    // window first grows and used again after, so that a name needs no allocation of its
+    // own. A worker may still hold a batch with a slot that has been handed over since and
+    // holds a later name; it can take that name only while it is queued, as any worker may.
+    class entry_ring {
+    public:
+        explicit entry_ring(std::size_t capacity) : capacity(capacity) {}
+        std::size_t size() const { return count; }
+        bool empty() const { return count == 0; }
+        entry& at(std::size_t k) { return slots[(head + k) % capacity]; }
+        entry& front() { return at(0); }
+        // With fewer than capacity entries in the ring.
+        void push_back(std::string name);
+        void pop_front();
+
+    private:
+        const std::size_t capacity;
+        std::deque<entry> slots;  // never moved, as workers point at them
+        std::size_t head = 0;
+        std::size_t count = 0;
+    };
 
     void settle_front();
     void post_pending();
@@ -125,7 +144,7 @@ private:
     const std::size_t window_limit;
     const std::size_t batch_limit;  // of the names handed to the workers at once
 
-    std::deque<entry_ptr> window;                 // this thread's alone, as are the three below
+    entry_ring window;                            // this thread's alone, as are the three below
     std::size_t unposted = 0;                     // the newest entries of window, not yet handed out
     bool alone = true;                            // this thread checks each name as it comes
     std::size_t not_ahead_in_a_row = 0;           // names settled since the last that went ahead
