@@ -104,14 +104,18 @@ time_set() {
     done
 }
 
-# time_rounds SET RUNS -n NAME COMMAND...: those commands side by side, in rounds;
-# a status other than 0 is expected of names that do not exist.
+# time_rounds SET RUNS -n NAME COMMAND...: those commands side by side, in rounds,
+# each round led by the next command in turn: on the shared machine the command that
+# runs first in a set was often the slower, whichever it was. A status other than 0
+# is expected of names that do not exist.
 time_rounds() {
     set_name=$1 runs=$2
     shift 2
     for round in $(seq "$rounds"); do
         hyperfine -N -i --warmup 1 --runs "$runs" --output="$data/stdout" \
             --export-csv "$data/$set_name.$round.csv" "$@" >&2
+        set -- "$@" "$1" "$2" "$3"
+        shift 3
     done
 }
 
