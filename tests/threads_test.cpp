@@ -1,4 +1,6 @@
 // The command on many threads: the same bytes as on one, lines as soon as they can be.
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -43,6 +45,28 @@ public:
     }
     ~thread_setting() { unsetenv("CRC24_THREADS"); }
 };
+
+// Opens a FIFO for writing once a reader has it open, or gives -1 once give_up() says so
+// first: a run that never opens the FIFO then fails instead of hanging the test.
+template <typename Predicate>
+int open_when_read(const fs::path& fifo, Predicate give_up)
+{
+    for (;;) {
+        const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            fcntl(fd, F_SETFL, 0);  // the writes wait for the reader as usual
+            return fd;
+        }
+        if (errno != ENXIO || give_up())
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void write_whole(int fd, const std::string& text)
+{
+    EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
 
 // A large file first, so that the small files after it are done before it; then every
 // kind of name that must wait for its turn.
@@ -96,9 +120,16 @@ TEST(Threads, MixedRunGivesTheSameBytesOnAnyNumberOfThreads)
         for (const auto* mode_args : {&args, &list_args}) {
             SCOPED_TRACE(std::string(threads ? threads : "default") + " threads, " + mode_args->front());
             const thread_setting setting(threads);
-            std::thread writer(
-                [&dir] { std::ofstream(dir.path() / "fifo", std::ios::binary) << "through the pipe"; });
+            std::atomic<bool> ended{false};
+            std::thread writer([&] {
+                const int fd = open_when_read(dir.path() / "fifo", [&ended] { return ended.load(); });
+                if (fd < 0)
+                    return;
+                write_whole(fd, "through the pipe");
+                close(fd);
+            });
             const run_result r = run_crc24(*mode_args, options);
+            ended = true;
             writer.join();
             if (first_out.empty()) {
                 first_out = r.out;
@@ -107,7 +138,7 @@ TEST(Threads, MixedRunGivesTheSameBytesOnAnyNumberOfThreads)
                 else
                     EXPECT_EQ(r.out.substr(r.out.find("\n\n") + 1), report(lines).substr(banner.size()));
             }
-            EXPECT_EQ(r.out, first_out);
+            EXPECT_EQ(r.out, first_out) << r.err;
             EXPECT_EQ(r.status, 1);
         }
     }
@@ -226,13 +257,19 @@ TEST(Threads, EachLineLeavesWholeAsSoonAsItIsKnown)
             close(out[1]);
             std::string seen;
             EXPECT_TRUE(wait_for_output(out[0], seen, slow.before_the_fifo)) << seen;
-            std::ofstream fed(fifo, std::ios::binary);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            const int fed =
+                open_when_read(fifo, [deadline] { return std::chrono::steady_clock::now() > deadline; });
+            EXPECT_GE(fed, 0) << "the FIFO was never opened: " << seen;
             for (const auto& [piece, line] : slow.pieces) {
-                fed << piece << std::flush;
+                if (fed < 0)
+                    break;
+                write_whole(fed, piece);
                 EXPECT_TRUE(wait_for_output(out[0], seen, line))
                     << "no whole line after '" << piece << "': " << seen;
             }
-            fed.close();
+            if (fed >= 0)
+                close(fed);
             wait_for_output(out[0], seen, "\x01");  // reads to the end
             close(out[0]);
             int status = 0;
