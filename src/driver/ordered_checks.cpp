@@ -64,18 +64,18 @@ void ordered_checks::post_pending()
     if (unposted == 0)
         return;
     struct batch {
-        std::vector<entry*> entries;
+        std::vector<std::pair<entry*, std::uint64_t>> entries;  // and their turns
         std::atomic<std::size_t> taken{0};
     };
     const auto shared = std::make_shared<batch>();
     shared->entries.reserve(unposted);
     for (std::size_t k = window.size() - unposted; k < window.size(); ++k)
-        shared->entries.push_back(&window.at(k));
+        shared->entries.emplace_back(&window.at(k), window.at(k).turn);
     unposted = 0;
     const std::size_t takers = std::min<std::size_t>(workers->limit(), shared->entries.size());
     std::vector<std::function<void()>> tasks(takers, [this, shared] {
         for (std::size_t i; (i = shared->taken++) < shared->entries.size();)
-            check_ahead(*shared->entries[i]);
+            check_ahead(*shared->entries[i].first, shared->entries[i].second);
     });
     workers->post_all(tasks);
 }
@@ -87,15 +87,15 @@ void ordered_checks::finish_all()
 }
 
 // Whichever thread comes to a queued entry first checks it.
-bool ordered_checks::take(entry& e)
+bool ordered_checks::entry::take(std::uint64_t of_turn)
 {
-    auto queued = entry::state::queued;
-    return e.now.compare_exchange_strong(queued, entry::state::taken);
+    auto queued = stamp(of_turn, state::queued);
+    return stamped.compare_exchange_strong(queued, stamp(of_turn, state::taken));
 }
 
-void ordered_checks::check_ahead(entry& e)
+void ordered_checks::check_ahead(entry& e, std::uint64_t turn)
 {
-    if (take(e))
+    if (e.take(turn))
         settle(e, steps.ahead(e.name, e.read_so_far, *helpers));
 }
 
@@ -104,7 +104,7 @@ void ordered_checks::settle(entry& e, std::optional<file_result> result)
 {
     if (result)
         e.result = *result;
-    e.now.store(result ? entry::state::finished : entry::state::on_its_turn);
+    e.set(result ? entry::state::finished : entry::state::on_its_turn);
     // Both sides store first and load second, so one of them sees the other: either the
     // waiting thread finds the state changed, or this one finds it waiting.
     if (awaited.load() != &e)
@@ -120,7 +120,7 @@ void ordered_checks::settle_front()
     entry& front = window.front();
     if (unposted == window.size())
         --unposted;  // taken here below, never handed out
-    if (take(front)) {
+    if (front.take(front.turn)) {
         // The names behind it may go ahead meanwhile, once one has.
         if (!alone)
             post_pending();
@@ -149,7 +149,7 @@ bool ordered_checks::check_here(entry& front)
     if (!result)
         return false;
     front.result = *result;
-    front.now = entry::state::finished;
+    front.set(entry::state::finished);
     count_settled(result->valid);
     return true;
 }
@@ -161,7 +161,7 @@ void ordered_checks::check_at_turn(entry& front)
     front.result = steps.now(front.name, progress);
     if (progress)
         progress->finish();
-    front.now = entry::state::finished;
+    front.set(entry::state::finished);
     count_settled(false);
 }
 
@@ -184,18 +184,18 @@ ordered_checks::entry::state ordered_checks::wait_for(entry& front)
 {
     using namespace std::chrono_literals;
     const auto settled_now = [&front] {
-        const entry::state now = front.now;
+        const entry::state now = front.now();
         return now == entry::state::on_its_turn || now == entry::state::finished;
     };
     if (settled_now())
-        return front.now;
+        return front.now();
     post_pending();
     std::unique_lock guard(lock);
     awaited.store(&front);
     if (!progress) {
         settled.wait(guard, settled_now);
         awaited.store(nullptr);
-        return front.now;
+        return front.now();
     }
     progress->start(front.name);
     while (!settled.wait_for(guard, 50ms, settled_now)) {
@@ -205,7 +205,7 @@ ordered_checks::entry::state ordered_checks::wait_for(entry& front)
         guard.lock();
     }
     awaited.store(nullptr);
-    const entry::state now = front.now;
+    const entry::state now = front.now();
     guard.unlock();
     progress->finish();
     return now;
@@ -214,7 +214,7 @@ ordered_checks::entry::state ordered_checks::wait_for(entry& front)
 void ordered_checks::hand_over_ready()
 {
     bool any = false;
-    while (!window.empty() && window.front().now == entry::state::finished) {
+    while (!window.empty() && window.front().now() == entry::state::finished) {
         results.take(window.front().name, window.front().result);
         window.pop_front();
         any = true;
@@ -230,9 +230,10 @@ void ordered_checks::entry_ring::push_back(std::string name)
         slots.emplace_back();
     entry& e = slots[place];
     e.name = std::move(name);
+    e.turn = turns++;
     e.read_so_far.done = 0;
     e.read_so_far.total = 0;
-    e.now = entry::state::queued;  // last: from here on a worker may take it
+    e.set(entry::state::queued);  // last: from here on a worker handed this turn may take it
     ++count;
 }
 

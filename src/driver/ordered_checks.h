@@ -86,18 +86,34 @@ public:
 private:
     struct entry {
         // A slot that holds no name is finished: nothing takes it.
-        enum class state { queued, taken, on_its_turn, finished };
+        enum class state : std::uint64_t { queued, taken, on_its_turn, finished };
+
+        // Only while it is queued for the name of that turn.
+        bool take(std::uint64_t of_turn);
+        state now() const { return static_cast<state>(stamped.load() & state_mask); }
+        // By the thread that took it, or that handed it out.
+        void set(state s) { stamped.store(stamp(turn, s)); }
 
         std::string name;
-        std::atomic<state> now = state::finished;
-        file_result result{};  // written before now becomes finished
+        std::uint64_t turn = 0;  // the name's place in the run
+        file_result result{};    // written before it becomes finished
         progress_cell read_so_far;
+
+    private:
+        static constexpr unsigned state_bits = 2;
+        static constexpr std::uint64_t state_mask = (1u << state_bits) - 1;
+        static std::uint64_t stamp(std::uint64_t turn, state s)
+        {
+            return turn << state_bits | static_cast<std::uint64_t>(s);
+        }
+        // The state and the turn in one word: a worker whose batch still points at a slot
+        // that now holds a later name can take nothing there.
+        std::atomic<std::uint64_t> stamped = stamp(0, state::finished);
     };
 
     // The entries of the window in the order of their names: a ring of slots, made as the
     // window first grows and used again after, so that a name needs no allocation of its
-    // own. A worker may still hold a batch with a slot that has been handed over since and
-    // holds a later name; it can take that name only while it is queued, as any worker may.
+    // own.
     class entry_ring {
     public:
         explicit entry_ring(std::size_t capacity) : capacity(capacity) {}
@@ -114,17 +130,17 @@ private:
         std::deque<entry> slots;  // never moved, as workers point at them
         std::size_t head = 0;
         std::size_t count = 0;
+        std::uint64_t turns = 0;  // names taken in so far
     };
 
     void settle_front();
     void post_pending();
-    static bool take(entry& e);
     bool check_here(entry& front);
     void check_at_turn(entry& front);
     entry::state wait_for(entry& front);
     void hand_over_ready();
     void settle(entry& e, std::optional<file_result> result);
-    void check_ahead(entry& e);
+    void check_ahead(entry& e, std::uint64_t turn);
     void count_settled(bool read_ahead);
 
     // The workers, lent to the reads of large files.
