@@ -63,19 +63,25 @@ void ordered_checks::post_pending()
 {
     if (unposted == 0)
         return;
+    struct handed {
+        entry* e;
+        std::uint64_t turn;  // the name it held when handed out
+    };
     struct batch {
-        std::vector<std::pair<entry*, std::uint64_t>> entries;  // and their turns
+        std::vector<handed> entries;
         std::atomic<std::size_t> taken{0};
     };
     const auto shared = std::make_shared<batch>();
     shared->entries.reserve(unposted);
-    for (std::size_t k = window.size() - unposted; k < window.size(); ++k)
-        shared->entries.emplace_back(&window.at(k), window.at(k).turn);
+    for (std::size_t k = window.size() - unposted; k < window.size(); ++k) {
+        entry& e = window.at(k);
+        shared->entries.push_back({&e, e.turn()});
+    }
     unposted = 0;
     const std::size_t takers = std::min<std::size_t>(workers->limit(), shared->entries.size());
     std::vector<std::function<void()>> tasks(takers, [this, shared] {
         for (std::size_t i; (i = shared->taken++) < shared->entries.size();)
-            check_ahead(*shared->entries[i].first, shared->entries[i].second);
+            check_ahead(*shared->entries[i].e, shared->entries[i].turn);
     });
     workers->post_all(tasks);
 }
@@ -120,7 +126,7 @@ void ordered_checks::settle_front()
     entry& front = window.front();
     if (unposted == window.size())
         --unposted;  // taken here below, never handed out
-    if (front.take(front.turn)) {
+    if (front.take(front.turn())) {
         // The names behind it may go ahead meanwhile, once one has.
         if (!alone)
             post_pending();
@@ -230,10 +236,9 @@ void ordered_checks::entry_ring::push_back(std::string name)
         slots.emplace_back();
     entry& e = slots[place];
     e.name = std::move(name);
-    e.turn = turns++;
     e.read_so_far.done = 0;
     e.read_so_far.total = 0;
-    e.set(entry::state::queued);  // last: from here on a worker handed this turn may take it
+    e.queue(turns++);  // last: from here on a worker handed this turn may take it
     ++count;
 }
 

@@ -91,12 +91,14 @@ private:
         // Only while it is queued for the name of that turn.
         bool take(std::uint64_t of_turn);
         state now() const { return static_cast<state>(stamped.load() & state_mask); }
+        std::uint64_t turn() const { return stamped.load() >> state_bits; }
         // By the thread that took it, or that handed it out.
-        void set(state s) { stamped.store(stamp(turn, s)); }
+        void set(state s) { stamped.store(stamp(turn(), s)); }
+        // Its name is that of the given place in the run; from then on it may be taken.
+        void queue(std::uint64_t of_turn) { stamped.store(stamp(of_turn, state::queued)); }
 
         std::string name;
-        std::uint64_t turn = 0;  // the name's place in the run
-        file_result result{};    // written before it becomes finished
+        file_result result{};  // written before it becomes finished
         progress_cell read_so_far;
 
     private:
