@@ -43,21 +43,14 @@ bool escaped_shape(const std::string& text)
     return std::regex_match(text, shape);
 }
 
-// In a text of the escaped shape: \x00 after the marker and an even run of backslashes.
-bool holds_escaped_nul(const std::string& text)
+// How a plain name that would read as escaped is written: its own first backslash as
+// \x5c after the marking one, and every later backslash doubled.
+std::string displaced(const std::string& name)
 {
-    static const std::regex nul(R"((?:^|[^\\])(?:\\\\)*\\x00)");
-    return std::regex_search(text.substr(1), nul);
-}
-
-// The escaped form once wrote leading blanks raw after its backslash; now each is \x20.
-std::string with_leading_blanks_escaped(const std::string& text)
-{
-    const std::size_t blanks = text.find_first_not_of(' ', 1) - 1;
-    std::string escaped = "\\";
-    for (std::size_t i = 0; i < blanks; ++i)
-        escaped += "\\x20";
-    return escaped + text.substr(1 + blanks);
+    std::string written = R"(\\x5c)";
+    for (const char c : name.substr(1))
+        written += c == '\\' ? std::string(2, c) : std::string(1, c);
+    return written;
 }
 
 // Whatever a line gives, the same line written from it gives again.
@@ -73,23 +66,27 @@ void line_reads_back(std::string_view line)
     require(again.what == got.what && again.name == got.name && again.number == got.number);
 }
 
-// A name is written with nothing left that the escaped form is for, and comes back from
-// its line, but for a name holding a NUL, which no file has and whose line is
-// malformed, and for a plain name that reads as escaped.
+// Any name is written with nothing left that the escaped form is for, and comes back
+// from its line as itself, but for a name holding a NUL, which no file has and whose
+// line is malformed. A plain name that cannot read as escaped is written byte for byte.
 void name_reads_back(const std::string& name, std::uint32_t value)
 {
-    require(!needs_escape(escaped_name(name)));
+    const std::string written = escaped_name(name);
+    require(!needs_escape(written));
     const report_line got = parse_report_line(result_text(name, std::to_string(value)));
-    const bool reads_as_escaped = !needs_escape(name) && escaped_shape(name);
-    if (reads_as_escaped ? holds_escaped_nul(name) : name.find('\0') != std::string::npos) {
+    if (name.find('\0') != std::string::npos) {
         require(got.what == report_line::kind::malformed);
         return;
     }
-    require(got.what == report_line::kind::value && got.number == value);
-    if (reads_as_escaped)
-        require(got.name != name && escaped_name(got.name) == with_leading_blanks_escaped(name));
+    require(got.what == report_line::kind::value && got.number == value && got.name == name);
+    if (needs_escape(name))
+        return;
+    if (escaped_shape(name))
+        require(written == displaced(name));
+    else if (!name.starts_with(R"(\\x5c)"))
+        require(written == name);
     else
-        require(got.name == name);
+        require(written == name || written == displaced(name));
 }
 
 }  // namespace

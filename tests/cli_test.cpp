@@ -474,6 +474,16 @@ TEST_F(Check, VerdictsSummariesAndStatuses)
          ok("a.txt"),
          summary("w.crc", 1, 0, 0, 0, 0),
          0},
+        {"both streams in one file: the progress line is skipped, also with a CR",
+         [](const temp_dir& d) {
+             d.write("both.crc", progress + banner + value_line("a.txt", abc_value) + "\n" +
+                                     progress.substr(0, progress.size() - 1) + "\r\n");
+         },
+         {"--check", "both.crc"},
+         "",
+         ok("a.txt"),
+         summary("both.crc", 1, 0, 0, 0, 0),
+         0},
         {"error lines are not checked",
          [](const temp_dir& d) { d.write("e.crc", error_line("gone", 23) + value_line("a.txt", abc_value)); },
          {"--check", "e.crc"},
@@ -697,6 +707,49 @@ TEST_F(Check, LeadingBlanksAreEscapedAndReadBack)
         EXPECT_EQ(checked.out, verdict_line(written, "OK"));
         EXPECT_EQ(checked.status, 0);
     }
+}
+
+// Plain names that would read as escaped, and names near them that read as themselves:
+// each is written so that its line checks that same file, and no two lines look alike.
+TEST_F(Check, NamesThatLookEscapedCheckTheirOwnFiles)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {R"(\a\x0ab)", R"(\\x5ca\\x0ab)"},
+        {R"(\\x20x)", R"(\\x5c\\x20x)"},
+        {R"(\x\x1b[2J)", R"(\\x5cx\\x1b[2J)"},
+        {R"(\  a\x0a)", R"(\\x5c  a\\x0a)"},
+        {"a\nb", R"(\a\x0ab)"},
+        {R"(\)", R"(\)"},
+        {R"(\\)", R"(\\)"},
+        {R"(\x0a)", R"(\x0a)"},
+        {R"(\x20)", R"(\x20)"},
+        {R"(\xc2\x9b)", R"(\xc2\x9b)"},
+        {"\n", R"(\\x0a)"},
+        {" a", R"(\\x20a)"},
+        {R"(C:\dir\x0a.txt)", R"(C:\dir\x0a.txt)"},
+    };
+    std::vector<std::string> args = {"--"}, written;
+    for (const auto& [name, shown] : cases) {
+        dir.write(name, name);
+        args.push_back(name);
+        written.push_back(shown);
+    }
+    const auto made = run(args);
+    EXPECT_EQ(checked_names(made.out), written);
+    dir.write("r.crc", made.out);
+    auto checked = run({"--check", "r.crc"});
+    std::string all_ok;
+    for (const auto& shown : written)
+        all_ok += verdict_line(shown, "OK");
+    EXPECT_EQ(checked.out, all_ok);
+    EXPECT_EQ(checked.status, 0);
+
+    // The file that a look-alike line once checked holds the bytes; the named one does not.
+    dir.write("a\nb", R"(\a\x0ab)");
+    dir.write(R"(\a\x0ab)", "changed");
+    checked = run({"--check", "-q", "r.crc"});
+    EXPECT_EQ(checked.out, verdict_line(R"(\\x5ca\\x0ab)", "FAILED") + verdict_line(R"(\a\x0ab)", "FAILED"));
+    EXPECT_EQ(checked.status, 1);
 }
 
 TEST_F(Check, EscapedNamesFromAListAndInVerdicts)

@@ -68,12 +68,22 @@ const parse_case parse_cases[] = {
     {"\\xc2 before no C1 byte stays", field("\\a\\xc2\\xa0") + ": 1", kind::value, "\\a\\xc2\\xa0", 1},
     {"lone C1 byte escape stays", field("\\a\\x9b") + ": 1", kind::value, "\\a\\x9b", 1},
     {"upper-case C1 escape stays", field("\\a\\xc2\\x9B") + ": 1", kind::value, "\\a\\xc2\\x9B", 1},
+    {"\\x5c starting a field that no name is written as stays", field("\\\\x5c") + ": 1", kind::value,
+     "\\\\x5c", 1},
+    {"\\x5c before a name that needs no escape stays", field("\\\\x5cab") + ": 1", kind::value, "\\\\x5cab",
+     1},
+    {"\\x5c later in an escaped name stays", field("\\a\\x0a\\x5c") + ": 1", kind::value, "\\a\\x0a\\x5c", 1},
+    {"a name that would read as escaped, written with \\x5c", field("\\\\x5ca\\\\x0ab") + ": 1", kind::value,
+     "\\a\\x0ab", 1},
     {"empty line", "", kind::skipped, "", 0},
     {"banner", "24 bit crc values calculated by crc24 $Revision: 1.4 $", kind::skipped, "", 0},
     {"banner of another program name", "24 bit crc values calculated by a: 5 $Revision: 1.4 $", kind::skipped,
      "", 0},
     {"long name that starts like the banner", "24 bit crc values calculated by me, really: 5", kind::value,
      "24 bit crc values calculated by me, really", 5},
+    {"progress line", "please wait (larger files take longer)...", kind::skipped, "", 0},
+    {"progress line with more after it", "please wait (larger files take longer)... ", kind::malformed, "",
+     0},
     {"value 16777216", field("z") + ": 16777216", kind::malformed, "", 0},
     {"nine digits", field("z") + ": 100000000", kind::malformed, "", 0},
     {"leading zero", field("z") + ": 05", kind::malformed, "", 0},
@@ -136,6 +146,23 @@ const escape_case escape_cases[] = {
     {"lone C1 byte stays", "a\x9B", "a\x9B"},
     {"overlong C1 stays", "\xE0\x82\x9B", "\xE0\x82\x9B"},
     {"0xC2 before a C1 control stays", "\xC2\xC2\x9B", "\\\xC2\\xc2\\x9b"},
+    // Plain names that would read as escaped, and names near them that read as themselves.
+    {"looks like an escaped line feed", "\\a\\x0ab", "\\\\x5ca\\\\x0ab"},
+    {"looks like an escaped leading blank", "\\\\x20x", "\\\\x5c\\\\x20x"},
+    {"looks like an escaped ESC", "\\x\\x1b[2J", "\\\\x5cx\\\\x1b[2J"},
+    {"looks like raw blanks of an old escaped name", "\\  a\\x0a", "\\\\x5c  a\\\\x0a"},
+    {"root-relative Windows path that looks escaped", "\\dir\\x0a.txt", "\\\\x5cdir\\\\x0a.txt"},
+    {"looks like its own written form", "\\\\x5ca\\\\x0ab", "\\\\x5c\\\\x5ca\\\\\\\\x0ab"},
+    {"looks like an escaped NUL", "\\a\\x00b", "\\\\x5ca\\\\x00b"},
+    {"lone backslash", "\\", "\\"},
+    {"two backslashes", "\\\\", "\\\\"},
+    {"\\x0a as four bytes", "\\x0a", "\\x0a"},
+    {"\\x20 as four bytes", "\\x20", "\\x20"},
+    {"\\xc2\\x9b as eight bytes", "\\xc2\\x9b", "\\xc2\\x9b"},
+    {"\\x5c as four bytes", "\\x5c", "\\x5c"},
+    {"\\\\x5c as five bytes", "\\\\x5c", "\\\\x5c"},
+    {"Windows path", "C:\\dir\\x0a.txt", "C:\\dir\\x0a.txt"},
+    {"lone line feed", "\n", "\\\\x0a"},
 };
 
 TEST(EscapedName, WrittenAndReadBack)
@@ -148,6 +175,28 @@ TEST(EscapedName, WrittenAndReadBack)
         EXPECT_EQ(back.name, c.name);
         EXPECT_EQ(back.number, 77u);
     }
+}
+
+// Every name made of these pieces, up to five of them, reads back as itself: so no two
+// names are written alike. Among them are the pieces of every escape and of its look-alikes.
+TEST(EscapedName, EveryShortNameOfEscapePiecesReadsBack)
+{
+    const std::string pieces[] = {"\\", "x", "0a", "5c", "20", "c2", "9b", " ", "\n", "\xC2", "\x9B", "a"};
+    std::vector<std::string> names = {""};
+    for (std::size_t length = 1, start = 0; length <= 5; ++length) {
+        const std::size_t end = names.size();
+        for (std::size_t i = start; i < end; ++i)
+            for (const auto& piece : pieces)
+                names.push_back(names[i] + piece);
+        start = end;
+    }
+    std::size_t failures = 0;
+    for (const auto& name : names) {
+        const report_line back = parse_report_line(result_text(name, "77"));
+        if (!name.empty() && (back.what != kind::value || back.name != name) && ++failures <= 5)
+            ADD_FAILURE() << '"' << name << "\" is written \"" << escaped_name(name) << '"';
+    }
+    EXPECT_EQ(failures, 0u) << "of " << names.size() << " names";
 }
 
 // No file name holds a NUL: it is written escaped, but its line reads as malformed.

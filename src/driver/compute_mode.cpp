@@ -126,7 +126,7 @@ int compute(startup::typed_arguments operands, bool list_mode, bool recursive, c
     expanded_operands names;
     if (!list_mode)
         names = expand_operands(operands, every_directory_listed, output, wanted);
-    output.err("please wait (larger files take longer)...\n");
+    output.err(std::string(progress_line) + "\n");
     // The empty line goes with the banner, so that each result line leaves whole.
     output.out(banner_line(program) + "\n");
     result_lines lines(output);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "driver/texts.h"
+
 namespace {
 
 constexpr std::size_t name_field = 42;
@@ -150,33 +152,8 @@ report_line result_line_of(std::string_view line)
     return {what, std::move(*name), *number};
 }
 
-}  // namespace
-
-std::string escaped_name(std::string_view name)
-{
-    if (!needs_escape(name))
-        return std::string(name);
-    std::string written = "\\";
-    std::size_t i = 0;
-    for (; i < name.size() && name[i] == ' '; ++i)
-        append_escape(written, ' ');
-    for (; i < name.size(); ++i) {
-        const char c = name[i];
-        if (c == '\\') {
-            written += "\\\\";
-        } else if (is_control(c)) {
-            append_escape(written, c);
-        } else if (starts_c1_control(name.substr(i))) {
-            append_escape(written, c);
-            append_escape(written, name[++i]);
-        } else {
-            written += c;
-        }
-    }
-    return written;
-}
-
-std::optional<std::string> unescaped_name(std::string_view written)
+// Escaped forms as every earlier version wrote them, and reads them still.
+std::optional<std::string> read_escapes(std::string_view written)
 {
     if (!written.starts_with('\\'))
         return std::nullopt;
@@ -203,6 +180,76 @@ std::optional<std::string> unescaped_name(std::string_view written)
     return held_escape ? std::optional(std::move(name)) : std::nullopt;
 }
 
+// A plain name that would read as an escaped form is written as the marking backslash,
+// its own first backslash as \x5c and the rest with each backslash doubled. The \x5c is
+// what says it is escaped; no earlier version wrote that escape.
+constexpr std::string_view displaced_start = "\\\\x5c";
+
+std::string displaced_form(std::string_view name)
+{
+    std::string written(displaced_start);
+    for (const char c : name.substr(1))
+        written += c == '\\' ? std::string_view("\\\\") : std::string_view(&c, 1);
+    return written;
+}
+
+bool reads_as_escaped(std::string_view name)
+{
+    return unescaped_name(name).has_value();
+}
+
+// The name that a displaced form stands for. Only a field that is exactly what writing
+// that name gives reads so, and every other field as it always did. Each level of
+// displacement inside a field doubles its backslashes, so this recurses only a few times.
+std::optional<std::string> read_displaced(std::string_view written)
+{
+    if (!written.starts_with(displaced_start))
+        return std::nullopt;
+    std::string name = "\\";
+    for (std::string_view rest = written.substr(displaced_start.size()); !rest.empty();) {
+        if (rest[0] == '\\' && !rest.starts_with("\\\\"))
+            return std::nullopt;
+        name += rest[0];
+        rest.remove_prefix(rest[0] == '\\' ? 2 : 1);
+    }
+    if (needs_escape(name) || !reads_as_escaped(name))
+        return std::nullopt;
+    return name;
+}
+
+}  // namespace
+
+std::string escaped_name(std::string_view name)
+{
+    if (!needs_escape(name))
+        return reads_as_escaped(name) ? displaced_form(name) : std::string(name);
+    std::string written = "\\";
+    std::size_t i = 0;
+    for (; i < name.size() && name[i] == ' '; ++i)
+        append_escape(written, ' ');
+    for (; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c == '\\') {
+            written += "\\\\";
+        } else if (is_control(c)) {
+            append_escape(written, c);
+        } else if (starts_c1_control(name.substr(i))) {
+            append_escape(written, c);
+            append_escape(written, name[++i]);
+        } else {
+            written += c;
+        }
+    }
+    return written;
+}
+
+std::optional<std::string> unescaped_name(std::string_view written)
+{
+    if (auto name = read_escapes(written))
+        return name;
+    return read_displaced(written);
+}
+
 std::string result_text(std::string_view name, std::string_view verdict)
 {
     const std::string written = escaped_name(name);
@@ -221,8 +268,10 @@ std::string changed_while_read(std::string_view name)
 report_line parse_report_line(std::string_view line)
 {
     report_line read = result_line_of(line);
-    // A banner never ends in a number, while a long name may start like one.
-    if (read.what == report_line::kind::malformed && (line.empty() || line.starts_with(banner_start)))
+    // A banner never ends in a number, while a long name may start like one. The progress
+    // line is there when both streams went to one file.
+    if (read.what == report_line::kind::malformed &&
+        (line.empty() || line.starts_with(banner_start) || line == progress_line))
         read.what = report_line::kind::skipped;
     return read;
 }

@@ -14,5 +14,7 @@ inline constexpr char try_help[] = "Try 'crc24 --help' for more.\n";
 std::string help_text(const char* program);
 // -v on standard error, and after the package version for --version.
 std::string version_text(const char* program);
+// The line on standard error before the computing modes start, without its line end.
+inline constexpr char progress_line[] = "please wait (larger files take longer)...";
 // The first line of standard output in the computing modes.
 std::string banner_line(const char* program);
