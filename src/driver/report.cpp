@@ -206,11 +206,13 @@ std::optional<std::string> read_displaced(std::string_view written)
     if (!written.starts_with(displaced_start))
         return std::nullopt;
     std::string name = "\\";
-    for (std::string_view rest = written.substr(displaced_start.size()); !rest.empty();) {
-        if (rest[0] == '\\' && !rest.starts_with("\\\\"))
+    std::string_view rest = written.substr(displaced_start.size());
+    while (!rest.empty()) {
+        const char c = rest[0];
+        if (c == '\\' && !rest.starts_with("\\\\"))
             return std::nullopt;
-        name += rest[0];
-        rest.remove_prefix(rest[0] == '\\' ? 2 : 1);
+        name += c;
+        rest.remove_prefix(c == '\\' ? 2 : 1);
     }
     if (needs_escape(name) || !reads_as_escaped(name))
         return std::nullopt;
