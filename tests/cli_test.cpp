@@ -258,13 +258,26 @@ TEST_F(ListFile, TheListMayNameItself)
 TEST_F(ListFile, NamesLongerThan1MiBAreSkipped)
 {
     dir.write("abc.txt", "abc");
-    const std::string too_long((std::size_t{1} << 20) + 1, 'n');
-    for (const std::string& separator : {std::string("\n"), std::string(1, '\0')}) {
-        SCOPED_TRACE(separator == "\n" ? "lines" : "NULs");
-        dir.write("long.lst", "abc.txt" + separator + too_long + separator + "abc.txt" + separator);
+    const std::string longest(std::size_t{1} << 20, 'n');
+    const std::string too_long = longest + "n";
+    struct long_case {
+        const char* label;
+        std::string list;
+        int line;  // in the message
+    };
+    const long_case cases[] = {
+        {"lines", "abc.txt\n" + too_long + "\nabc.txt\n", 2},
+        {"NULs", "abc.txt\0"s + too_long + "\0abc.txt\0"s, 2},
+        {"NULs that make no name are not counted", "\0\0abc.txt\0\0\0"s + too_long + "\0\0abc.txt"s, 2},
+        {"the CRs of a first NUL name count", longest + "\r\r\0abc.txt\0abc.txt\0"s, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        dir.write("long.lst", c.list);
         const auto r = run({"@long.lst"});
         EXPECT_EQ(r.out, report({value_line("abc.txt", abc_value), value_line("abc.txt", abc_value)}));
-        EXPECT_EQ(r.err, progress + "crc24: long.lst: line 2: a name longer than 1048576 bytes, skipped\n");
+        EXPECT_EQ(r.err, progress + "crc24: long.lst: line " + std::to_string(c.line) +
+                             ": a name longer than 1048576 bytes, skipped\n");
         EXPECT_EQ(r.status, 1);
     }
 }
