@@ -1,4 +1,5 @@
-// The list reader against its rules written out plainly, for any bytes and any piece sizes.
+// The list reader against its rules written out plainly, for any bytes and any piece sizes:
+// the names, and the line each is told on.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -11,8 +12,16 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// Appends the pieces of text between NULs, leaving out the empty ones.
-void add_nul_separated(std::string_view text, std::vector<std::string>& names)
+struct name_on_line {
+    std::string text;
+    std::size_t line;
+    bool operator==(const name_on_line&) const = default;
+};
+using names_on_lines = std::vector<name_on_line>;
+
+// Appends the pieces of text between NULs, leaving out the empty ones, each on line, or
+// where line is 0, on its own number among the names.
+void add_nul_separated(std::string_view text, std::size_t line, names_on_lines& names)
 {
     std::size_t start = 0;
     for (std::size_t end; start <= text.size(); start = end + 1) {
@@ -20,11 +29,11 @@ void add_nul_separated(std::string_view text, std::vector<std::string>& names)
         if (end == std::string_view::npos)
             end = text.size();
         if (end > start)
-            names.emplace_back(text.substr(start, end - start));
+            names.push_back({std::string(text.substr(start, end - start)), line ? line : names.size() + 1});
     }
 }
 
-std::vector<std::string> lines_by_rule(std::string_view bytes)
+names_on_lines lines_by_rule(std::string_view bytes)
 {
     if (!bytes.empty() && bytes.back() == '\x1A')
         bytes.remove_suffix(1);
@@ -38,22 +47,22 @@ std::vector<std::string> lines_by_rule(std::string_view bytes)
         lines.push_back(text.substr(start, end - start));
     if (start < text.size())
         lines.push_back(text.substr(start));
-    std::vector<std::string> names;
-    for (const auto& line : lines)
-        if (line.empty())
-            names.emplace_back();  // a blank line
+    names_on_lines names;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].empty())
+            names.push_back({{}, i + 1});  // a blank line
         else
-            add_nul_separated(line, names);
+            add_nul_separated(lines[i], i + 1, names);
     return names;
 }
 
-std::vector<std::string> names_by_rule(std::string_view bytes)
+names_on_lines names_by_rule(std::string_view bytes)
 {
     const std::size_t first_separator = bytes.find_first_of("\n\0"sv);
     if (first_separator == std::string_view::npos || bytes[first_separator] == '\n')
         return lines_by_rule(bytes);
-    std::vector<std::string> names;
-    add_nul_separated(bytes, names);
+    names_on_lines names;
+    add_nul_separated(bytes, 0, names);
     return names;
 }
 
@@ -71,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t at = 0; at < bytes.size(); at += piece)
         splitter.feed(bytes.substr(at, piece), records);
     splitter.finish(records);
-    std::vector<std::string> names;
+    names_on_lines names;
     for (record& r : records)
-        names.push_back(std::move(r.text));
+        names.push_back({std::move(r.text), r.line});
     if (names != names_by_rule(bytes))
         std::abort();
     return 0;

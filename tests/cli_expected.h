@@ -1,13 +1,18 @@
 // What the command writes, as the program itself writes it: LF line ends.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "notice.h"
 
 inline const std::string progress = "please wait (larger files take longer)...\n";
-inline const std::string banner = "24 bit crc values calculated by crc24 $Revision: 1.4 $\n";
+inline std::string banner_of(const std::string& program)
+{
+    return "24 bit crc values calculated by " + program + " $Revision: 1.4 $\n";
+}
+inline const std::string banner = banner_of("crc24");
 inline const std::string abc_value = "1077960";
 
 inline const std::string usage =
@@ -70,6 +75,24 @@ inline const std::string help =
 inline const std::string version = "crc24: $Revision: 1.4 $\n" CRC24_NOTICE "\n";
 // --version: the package version under the command's own name first.
 inline const std::string long_version = "crc24 " CRC24_VERSION "\n" + version;
+
+// The usage, help or version text as another program name gives it: the name that
+// starts a line, or follows "usage: " or the blanks that line up with that, is the
+// program's. The program argument is the name as the text writes it.
+inline std::string renamed(std::string text, const std::string& program)
+{
+    for (std::size_t line = 0; line < text.size(); line = std::min(text.find('\n', line), text.size()) + 1) {
+        const std::size_t start = text.compare(line, 7, "usage: ") == 0 ? line + 7 : line;
+        const std::size_t name = text.find_first_not_of(' ', start);
+        if (text.compare(name, 5, "crc24") == 0)
+            text.replace(name, 5, program);
+    }
+    return text;
+}
+inline std::string long_version_of(const std::string& program)
+{
+    return "crc24 " CRC24_VERSION "\n" + renamed(version, program);
+}
 
 // A result line after the line end before it: the whole output of a computing mode is
 // the banner, then these, then one line end, byte for byte what the command writes as

@@ -31,6 +31,7 @@ struct mode_case {
     std::vector<std::string> args;
     std::string out, err;
     int status;
+    std::string program = "crc24";  // argv[0]
 };
 
 using Modes = cli_fixture;
@@ -52,11 +53,29 @@ TEST_F(Modes, UsageAndVersionTexts)
         {{"-c", "-v", "r.crc"}, "", version, 1},
         {{"--bogus", "-vx"}, "", version, 1},
         {{"--"}, "", usage + try_help, 1},
+        // The program name is written as names are: no line end, control or leading blank
+        // gets through raw, and a plain name stays as it is.
+        {{}, "", renamed(usage, "\\x\\x0ay") + try_help, 1, "x\ny"},
+        {{"--help"}, renamed(help, "\\crc\\x1b[2J"), "", 0, "crc\x1b[2J"},
+        {{"--version"}, long_version_of("\\\\x20crc24"), "", 0, " crc24"},
+        {{"-v"}, "", renamed(version, "\\a\\x09b"), 1, "a\tb"},
+        {{"-v"}, "", renamed(version, "\\crc\\xc2\\x9b"), 1, "crc\xc2\x9b"},
+        {{"abc.txt"}, banner_of("\\x\\x0dy") + value_line("abc.txt", abc_value) + "\n", progress, 0, "x\ry"},
+        {{"abc.txt"},
+         banner_of("/opt/my tools/crc24 \xc3\xa9") + value_line("abc.txt", abc_value) + "\n",
+         progress,
+         0,
+         "/opt/my tools/crc24 \xc3\xa9"},
+        {{}, "", renamed(usage, "a\\b") + try_help, 1, "a\\b"},
     };
     dir.write("abc.txt", "abc");
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args.empty() ? "no argument" : c.args.front() + " " + c.args.back());
-        const auto r = run(c.args);
+        SCOPED_TRACE((c.args.empty() ? "no argument" : c.args.front() + " " + c.args.back()) + " as " +
+                     c.program);
+        run_options options;
+        options.cwd = dir.path();
+        options.program = c.program;
+        const auto r = run_crc24(c.args, options);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.status, c.status);
@@ -258,13 +277,26 @@ TEST_F(ListFile, TheListMayNameItself)
 TEST_F(ListFile, NamesLongerThan1MiBAreSkipped)
 {
     dir.write("abc.txt", "abc");
-    const std::string too_long((std::size_t{1} << 20) + 1, 'n');
-    for (const std::string& separator : {std::string("\n"), std::string(1, '\0')}) {
-        SCOPED_TRACE(separator == "\n" ? "lines" : "NULs");
-        dir.write("long.lst", "abc.txt" + separator + too_long + separator + "abc.txt" + separator);
+    const std::string longest(std::size_t{1} << 20, 'n');
+    const std::string too_long = longest + "n";
+    struct long_case {
+        const char* label;
+        std::string list;
+        int line;  // in the message
+    };
+    const long_case cases[] = {
+        {"lines", "abc.txt\n" + too_long + "\nabc.txt\n", 2},
+        {"NULs", "abc.txt\0"s + too_long + "\0abc.txt\0"s, 2},
+        {"NULs that make no name are not counted", "\0\0abc.txt\0\0\0"s + too_long + "\0\0abc.txt"s, 2},
+        {"the CRs of a first NUL name count", longest + "\r\r\0abc.txt\0abc.txt\0"s, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        dir.write("long.lst", c.list);
         const auto r = run({"@long.lst"});
         EXPECT_EQ(r.out, report({value_line("abc.txt", abc_value), value_line("abc.txt", abc_value)}));
-        EXPECT_EQ(r.err, progress + "crc24: long.lst: line 2: a name longer than 1048576 bytes, skipped\n");
+        EXPECT_EQ(r.err, progress + "crc24: long.lst: line " + std::to_string(c.line) +
+                             ": a name longer than 1048576 bytes, skipped\n");
         EXPECT_EQ(r.status, 1);
     }
 }
@@ -530,6 +562,19 @@ TEST_F(Check, VerdictsSummariesAndStatuses)
          ok("a.txt"),
          "crc24: l.crc: line 2: longer than 1048576 bytes\n" + summary("l.crc", 1, 0, 0, 0, 1),
          1},
+        {"a program name that holds a result line adds none to the banner",
+         [](const temp_dir& d) {
+             d.write("abc", "abc");
+             run_options injecting;
+             injecting.cwd = d.path();
+             injecting.program = "x\n                     abc: 1077960\n24 bit crc values calculated by y";
+             d.write("b.crc", run_crc24({"abc"}, injecting).out);
+         },
+         {"--check", "b.crc"},
+         "",
+         ok("abc"),
+         summary("b.crc", 1, 0, 0, 0, 0),
+         0},
         {"report without a result line",
          [](const temp_dir& d) { d.write("b.crc", banner + "\n"); },
          {"--check", "b.crc"},

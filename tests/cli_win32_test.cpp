@@ -66,6 +66,11 @@ TEST_F(Modes, UsageAndVersionTexts)
         {"crc24 -x a.txt", "", refusal("unknown option '-x'"), 1},
         {"crc24 @x.lst abc.txt", "", refusal("'abc.txt' is not an @LIST argument; list mode takes no other"),
          1},
+        // The program name is written as names are, where it needs it.
+        {"\"crc\x1b[2J\"", "", renamed(usage, "\\crc\\x1b[2J") + try_help, 1},
+        {"\"a\tb\" -v", "", renamed(version, "\\a\\x09b"), 1},
+        {"\" crc24.exe\" --help", renamed(help, "\\\\x20crc24.exe"), "", 0},
+        {"\"C:\\my tools\\crc24.exe\" --version", long_version_of("C:\\my tools\\crc24.exe"), "", 0},
     };
     dir.write("abc.txt", "abc");
     for (const auto& c : cases) {
@@ -292,6 +297,7 @@ TEST_F(CommandLine, ProgramNameIsSplitOffByThePlatformRule)
         {"crc24.exe\tx", "crc24.exe"},
         {"\"C:\\odd dir\\crc24.exe\" x", "C:\\odd dir\\crc24.exe"},
         {"\"crc24\"x", "crc24"},
+        {"\"x\n  y: 1\" x", "\\x\\x0a  y: 1"},  // escaped, as names are
     };
     for (const auto& [command_line, program] : cases) {
         SCOPED_TRACE(command_line);

@@ -34,6 +34,7 @@ TEST(KernelSetting, ValuesOfTheVariable)
         {"Portable", nullptr, unknown + "'Portable'"},
         {"portable ", nullptr, unknown + "'portable '"},
         {"best,portable", nullptr, unknown + "'best,portable'"},
+        {"x\x1b[2J\n", nullptr, unknown + "'\\x\\x1b[2J\\x0a'"},  // escaped, as names are
     };
     for (const auto& c : cases) {
         const char* shown = c.value ? c.value : "(unset)";

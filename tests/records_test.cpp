@@ -149,6 +149,8 @@ TEST(RecordSplitter, LinesOfRecordsAndRecordsTooLong)
     };
     const std::string longest(longest_record, 'x');
     const std::string over = longest + "y";
+    std::string crs_at_the_ends = longest;
+    crs_at_the_ends.front() = crs_at_the_ends.back() = '\r';
     struct case_row {
         const char* label;
         kind of_file;
@@ -163,7 +165,11 @@ TEST(RecordSplitter, LinesOfRecordsAndRecordsTooLong)
         {"NUL list counts names",
          kind::list,
          "a\0b\nc\0\0d"s,
-         {{"a", 1, false}, {"b\nc", 2, false}, {"d", 4, false}}},
+         {{"a", 1, false}, {"b\nc", 2, false}, {"d", 3, false}}},
+        {"NULs that make no name count for nothing",
+         kind::list,
+         "\0\0a\0\0\0b\0\0"s,
+         {{"a", 1, false}, {"b", 2, false}}},
         {"report", kind::report, "a\n\nb\0c\n"s, {{"a", 1, false}, {"", 2, false}, {"b\0c"s, 3, false}}},
         {"list line at the limit", kind::list, longest + "\nb\n", {{longest, 1, false}, {"b", 2, false}}},
         {"list line over it",
@@ -175,6 +181,18 @@ TEST(RecordSplitter, LinesOfRecordsAndRecordsTooLong)
          kind::list,
          longest + "\r\r\nb\n",
          {{longest, 1, false}, {"b", 2, false}}},
+        {"CRs before a line's other bytes do not count",
+         kind::list,
+         "\r\r" + longest + "\nb",
+         {{longest, 1, false}, {"b", 2, false}}},
+        {"CRs of a first NUL name count",
+         kind::list,
+         longest + std::string(10, '\r') + "\0b"s,
+         {{"", 1, true}, {"b", 2, false}}},
+        {"first NUL name at the limit with its CRs",
+         kind::list,
+         crs_at_the_ends + "\0b"s,
+         {{crs_at_the_ends, 1, false}, {"b", 2, false}}},
         {"NUL list name over it",
          kind::list,
          "a\0"s + over + "\0b"s,

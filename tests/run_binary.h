@@ -26,9 +26,10 @@ struct run_options {
     std::vector<std::string> environment = {};  // NAME=VALUE settings for the binary alone
     int timeout_seconds = 120;                  // then the child is killed
     std::filesystem::path input = "/dev/null";  // standard input
+    std::string program = "crc24";              // argv[0], unless a wrapper runs the binary
 };
 
-// argv[0] is "crc24" unless a wrapper runs the binary by its path.
+// argv[0] is options.program unless a wrapper runs the binary by its path.
 run_result run_crc24(const std::vector<std::string>& args, const run_options& options = {});
 
 // Replaces this process, a child the caller has set up, by the command, as run_crc24 starts it.

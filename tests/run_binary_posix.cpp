@@ -41,7 +41,7 @@ struct launch {
 };
 
 // The program to run and its argv: the wrapper, then the emulator, then the binary itself.
-// argv[0] is "crc24" unless a wrapper runs the binary by its path.
+// argv[0] is options.program unless a wrapper runs the binary by its path.
 launch launch_for(const std::vector<std::string>& args, const run_options& options)
 {
     launch l{CRC24_BINARY, options.wrapper};
@@ -50,8 +50,8 @@ launch launch_for(const std::vector<std::string>& args, const run_options& optio
         for (const auto& variable : options.environment)
             l.argv.insert(l.argv.end(), {"-E", variable});
     if (options.wrapper.empty() && !emulator.empty())
-        l.argv.insert(l.argv.end(), {"-0", "crc24"});
-    l.argv.push_back(options.wrapper.empty() && emulator.empty() ? "crc24" : CRC24_BINARY);
+        l.argv.insert(l.argv.end(), {"-0", options.program});
+    l.argv.push_back(options.wrapper.empty() && emulator.empty() ? options.program : CRC24_BINARY);
     l.argv.insert(l.argv.end(), args.begin(), args.end());
     if (!options.wrapper.empty() || !emulator.empty())
         l.program = l.argv.front();

@@ -10,6 +10,7 @@ TEST(ThreadSetting, ValuesOfTheVariable)
         const char* value;
         std::optional<unsigned> threads;
         bool refused;
+        const char* quoted = nullptr;  // the value as the message quotes it, where that differs
     };
     const setting_case cases[] = {
         {nullptr, std::nullopt, false},  // unset
@@ -24,12 +25,14 @@ TEST(ThreadSetting, ValuesOfTheVariable)
         {"+4", std::nullopt, true},
         {"x", std::nullopt, true},
         {"4x", std::nullopt, true},
-        {" 4", std::nullopt, true},
+        {" 4", std::nullopt, true, "\\\\x204"},
         {"4 ", std::nullopt, true},
         {"0x10", std::nullopt, true},
         {"4.0", std::nullopt, true},
         {"4294967297", std::nullopt, true},  // 2^32 + 1, which a 32-bit count would wrap to 1
         {"99999999999999999999999", std::nullopt, true},
+        {"4\n", std::nullopt, true, "\\4\\x0a"},  // escaped, as names are
+        {" 4\x1b[2J", std::nullopt, true, "\\\\x204\\x1b[2J"},
     };
     for (const auto& c : cases) {
         const char* shown = c.value ? c.value : "(unset)";
@@ -39,7 +42,8 @@ TEST(ThreadSetting, ValuesOfTheVariable)
         if (c.refused) {
             EXPECT_NE(setting.error.find("CRC24_THREADS"), std::string::npos) << setting.error;
             EXPECT_NE(setting.error.find("1 to 1024"), std::string::npos) << setting.error;
-            EXPECT_NE(setting.error.find(std::string("'") + c.value + "'"), std::string::npos)
+            EXPECT_NE(setting.error.find(std::string("'") + (c.quoted ? c.quoted : c.value) + "'"),
+                      std::string::npos)
                 << setting.error;
         }
     }

@@ -297,7 +297,8 @@ TEST(Threads, RefusedSettingChecksNothing)
     const setting_case cases[] = {
         {"0", "", refused + "'0'\n", 1},
         {"4x", "", refused + "'4x'\n", 1},
-        {"", report({value_line("a", abc_value)}), progress, 0},  // empty counts as unset
+        {"\x1b[31mX\n", "", refused + "'\\\\x1b[31mX\\x0a'\n", 1},  // escaped, as names are
+        {"", report({value_line("a", abc_value)}), progress, 0},    // empty counts as unset
         {"1024", report({value_line("a", abc_value)}), progress, 0},
     };
     run_options in_dir;

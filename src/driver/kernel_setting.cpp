@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "driver/report.h"
+
 namespace {
 
 std::string refusal(const char* value, std::span<const crc24_kernels::kernel> known)
@@ -12,7 +14,7 @@ std::string refusal(const char* value, std::span<const crc24_kernels::kernel> kn
     for (const auto& k : known)
         names += std::string(k.name) + ", ";
     names.replace(names.size() - 2, 2, " or best");
-    return "CRC24_KERNEL must be " + names + ", not '" + value + "'";
+    return "CRC24_KERNEL must be " + names + ", not '" + escaped_name(value) + "'";
 }
 
 }  // namespace

@@ -14,5 +14,5 @@ struct kernel_setting {
 // Reads the value of CRC24_KERNEL, null when it is unset, against the kernel table.
 // Unset, empty or "best" leaves the best; otherwise it must name a kernel that is built
 // in and runs on this CPU. The error is one sentence, without the program's name or a
-// line end.
+// line end; it quotes the value as a result line writes a name.
 kernel_setting parse_kernel_setting(const char* value, std::span<const crc24_kernels::kernel> known);

@@ -48,8 +48,9 @@ void record_splitter::take(char c, std::vector<record>& records)
         return;
     case layout::nul:
         if (c == '\0') {
-            end_record(records);
-            ++line;
+            // Counts names, not NULs: a run of NULs makes no name to find by its number.
+            if (end_record(records))
+                ++line;
         } else {
             add(c);
         }
@@ -89,17 +90,25 @@ void record_splitter::take_in_lines(char c, std::vector<record>& records)
     }
 }
 
-// Until the layout is known, a CR may yet be withheld, so it does not count toward the
-// limit; the CRs held meanwhile have a bound of their own.
 void record_splitter::add(char c)
 {
-    const bool may_be_withheld = c == '\r' && now == layout::undecided;
-    if ((may_be_withheld ? withheld : text.size() - withheld) >= longest_record) {
+    if (now == layout::undecided && !too_long_for_nul) {
+        if (text.size() < longest_record) {
+            text += c;
+            return;
+        }
+        // Too long for a NUL name, which counts its CRs; a line may yet be short enough
+        // without them, and it never needs them again.
+        too_long_for_nul = true;
+        std::erase(text, '\r');
+    }
+    if (now == layout::undecided && c == '\r')
+        return;
+    if (text.size() >= longest_record) {
         too_long = true;
         return;
     }
     text += c;
-    withheld += may_be_withheld ? 1 : 0;
 }
 
 void record_splitter::decide(layout found)
@@ -108,18 +117,22 @@ void record_splitter::decide(layout found)
     if (now == layout::lines) {
         std::erase(text, '\r');
         line_has_bytes = !text.empty() || too_long;
+    } else {
+        too_long = too_long || too_long_for_nul;
     }
-    withheld = 0;
+    too_long_for_nul = false;
 }
 
-void record_splitter::end_record(std::vector<record>& records)
+bool record_splitter::end_record(std::vector<record>& records)
 {
+    const bool any = too_long || !text.empty();
     if (too_long)
         records.push_back({{}, line, true});
-    else if (!text.empty())
+    else if (any)
         records.push_back({std::move(text), line});
     text.clear();
     too_long = false;
+    return any;
 }
 
 bool read_records(platform::input_file& file, record_splitter& splitter, record_taker& taker)

@@ -17,13 +17,13 @@
 // line list: LF ends a name, and a blank line is an empty name.
 //
 // A report is lines: LF ends each, and every other byte, NUL too, belongs to it.
-// A record holds at most longest_record bytes; a longer one is dropped in bounded
-// memory, up to its end, and only its place is told.
+// A record holds at most longest_record bytes, the CRs of a NUL name among them; a
+// longer one is dropped in bounded memory, up to its end, and only its place is told.
 constexpr std::size_t longest_record = std::size_t{1} << 20;
 
 struct record {
     std::string text;
-    // The line that it ends on: one more than the LFs before it, in a NUL list the NULs.
+    // Where it stands: one more than the LFs before it, in a NUL list than the names.
     std::size_t line;
     bool too_long = false;  // then text is empty
 };
@@ -45,12 +45,15 @@ private:
     void take_in_lines(char c, std::vector<record>& records);
     void add(char c);
     void decide(layout found);
-    void end_record(std::vector<record>& records);
+    // False when there was no record to end.
+    bool end_record(std::vector<record>& records);
 
     const layout first_layout;
     const bool nul_ends_records;  // in a line list; a report keeps its NULs
     std::string text;
-    std::size_t withheld = 0;  // CRs in text while the layout is undecided
+    // While the layout is undecided: text with its CRs was over the limit, so they are
+    // dropped from it, and as a NUL name it is too long.
+    bool too_long_for_nul = false;
     bool too_long = false;
     std::size_t line = 1;
     layout now;

@@ -1,6 +1,7 @@
 #include "driver/texts.h"
 
 #include "crc24/kernels.h"
+#include "driver/report.h"
 #include "notice.h"
 
 namespace {
@@ -20,7 +21,8 @@ std::string kernel_names()
 
 std::string usage_text(const char* program)
 {
-    return std::string("usage: ") + program +
+    const std::string p = escaped_name(program);
+    return "usage: " + p +
            " [ filename[s] | @filelist | -v ] \n"
            "       where filename[s] gives 24 bit crc of filename[s]\n"
            "             @filelist gives 24 bit crc of filenames in file filelist\n"
@@ -28,13 +30,13 @@ std::string usage_text(const char* program)
            "             -v gives version number of this program\n"
            "              reading large files takes longer\n"
            "\n" +
-           program + " " + notice + "\n";
+           p + " " + notice + "\n";
 }
 
 // The usage text without arguments stays as it always was; --help tells the rest.
 std::string help_text(const char* program)
 {
-    const std::string p = program;
+    const std::string p = escaped_name(program);
     return "usage: " + p + " FILE...            checksum each FILE, in order\n" + "       " + p +
            " @LIST...           checksum each file named in each LIST\n" + "       " + p +
            " --check REPORT...  check files against their saved output\n" + "       " + p +
@@ -82,10 +84,10 @@ std::string help_text(const char* program)
 
 std::string version_text(const char* program)
 {
-    return std::string(program) + ": " + rcsrev + "\n" + notice + "\n";
+    return escaped_name(program) + ": " + rcsrev + "\n" + notice + "\n";
 }
 
 std::string banner_line(const char* program)
 {
-    return std::string("24 bit crc values calculated by ") + program + " " + rcsrev + "\n";
+    return "24 bit crc values calculated by " + escaped_name(program) + " " + rcsrev + "\n";
 }

@@ -6,6 +6,10 @@
 // The revision that the version text and the banner show.
 inline constexpr char rcsrev[] = "$Revision: 1.4 $";
 
+// Each text that shows the program name writes it as a result line writes a name: argv[0]
+// is whatever the caller chose, and must not put a line end, a control or a line of its
+// own on the output.
+
 // Without arguments, on standard error.
 std::string usage_text(const char* program);
 // After the usage text and after a refused command line.

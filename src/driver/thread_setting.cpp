@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "driver/report.h"
+
 namespace {
 
 constexpr unsigned most_threads = 1024;
@@ -26,7 +28,7 @@ thread_setting parse_thread_setting(const char* value)
     const auto [stop, failure] = std::from_chars(value, end, count);
     if (failure != std::errc{} || stop != end || count < 1 || count > most_threads)
         return {std::nullopt, "CRC24_THREADS must be a whole number from 1 to " +
-                                  std::to_string(most_threads) + ", not '" + value + "'"};
+                                  std::to_string(most_threads) + ", not '" + escaped_name(value) + "'"};
     return {static_cast<unsigned>(count), {}};
 }
 

@@ -11,7 +11,8 @@ struct thread_setting {
 
 // Reads the value of CRC24_THREADS, null when it is unset. Unset or empty leaves the
 // default; otherwise it must be a whole number from 1 to 1024 in plain decimal digits.
-// The error is one sentence, without the program's name or a line end.
+// The error is one sentence, without the program's name or a line end; it quotes the
+// value as a result line writes a name, so that no control in it reaches the terminal.
 thread_setting parse_thread_setting(const char* value);
 
 // The thread count when none is set, for a process that may run on usable_cpus CPUs:
