@@ -25,6 +25,9 @@ int command_code(int system_error);
 // or in the system: a handle that another thread closes makes the same open succeed.
 bool out_of_handles(int system_error);
 
+// True when the error says that memory ran short, which work that ends may give back.
+bool out_of_memory(int system_error);
+
 // The platform's wording of one of its error numbers.
 std::string describe(int system_error);
 

@@ -241,6 +241,11 @@ bool out_of_handles(int system_error)
     return system_error == EMFILE || system_error == ENFILE;
 }
 
+bool out_of_memory(int system_error)
+{
+    return system_error == ENOMEM;
+}
+
 std::string describe(int system_error)
 {
     return std::strerror(system_error);

@@ -163,6 +163,11 @@ bool out_of_handles(int system_error)
     return system_error == ERROR_TOO_MANY_OPEN_FILES || system_error == ERROR_NO_SYSTEM_RESOURCES;
 }
 
+bool out_of_memory(int system_error)
+{
+    return system_error == ERROR_NOT_ENOUGH_MEMORY || system_error == ERROR_OUTOFMEMORY;
+}
+
 std::string describe(int system_error)
 {
     wchar_t text[512];
