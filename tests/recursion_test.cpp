@@ -301,7 +301,9 @@ TEST(Recursion, SameBytesAsOneThreadUnderADescriptorLimit)
         options.environment = {"CRC24_THREADS=" + std::to_string(threads)};
         return walk(dir, {"t"}, options);
     };
-    const std::pair<int, int> cases[] = {{6, 4}, {7, 4}, {14, 15}};  // descriptors, threads
+    // Descriptors, threads: 4 leaves one descriptor beside the standard three, and more
+    // than 8 threads need more arenas of glibc's malloc than it makes before it counts the CPUs.
+    const std::pair<int, int> cases[] = {{4, 15}, {6, 4}, {7, 4}, {14, 15}};
     for (const auto& [descriptors, threads] : cases) {
         SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(descriptors) + " descriptors");
         const auto one = limited(descriptors, 1);

@@ -120,6 +120,11 @@ std::optional<name_facts> regular_file_facts(const char* name, disk_kinds& disks
 // machine has; at least 1.
 unsigned usable_cpus();
 
+// Settles, before the first thread of a pool starts, what the C library would otherwise
+// look up later by opening a file on whichever thread first needs it, outside any work
+// that a run holds off while it waits for descriptors.
+void settle_before_threads();
+
 enum class console { out, err };
 
 // Writes every byte in text mode; returns 0 or the platform's error number.

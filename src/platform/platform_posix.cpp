@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <linux/magic.h>
+#include <malloc.h>
 #include <map>
 #include <mutex>
 #include <sched.h>
@@ -20,6 +21,7 @@
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <sys/statfs.h>
+#include <sys/sysinfo.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
@@ -424,6 +426,19 @@ unsigned usable_cpus()
             break;
     }
     return 1;
+}
+
+void settle_before_threads()
+{
+#ifdef M_ARENA_MAX
+    // glibc counts the online CPUs, reading a file in /sys, when a thread first needs an
+    // arena beyond the eighth. Set here, once, to the limit that count would give.
+    static const bool settled = [] {
+        const int per_cpu = sizeof(long) == 4 ? 2 : 8;
+        return mallopt(M_ARENA_MAX, per_cpu * get_nprocs()) == 1;
+    }();
+    static_cast<void>(settled);
+#endif
 }
 
 int write(console stream, std::string_view text)

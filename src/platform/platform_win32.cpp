@@ -405,6 +405,10 @@ unsigned usable_cpus()
     return std::max(static_cast<unsigned>(std::popcount(mask)), 1u);
 }
 
+void settle_before_threads()
+{
+}
+
 int write(console stream, std::string_view text)
 {
     const HANDLE target = GetStdHandle(stream == console::out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
