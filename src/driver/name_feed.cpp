@@ -31,9 +31,25 @@ walk::listing_steps listings(work_ahead& ahead)
 
 }  // namespace
 
+// A name of PATH_MAX bytes or more is looked up one part at a time, which takes
+// descriptors as the work ahead does: one that ran short is looked up once more.
+bool name_feed::is_directory(const std::string& name)
+{
+    struct told {
+        bool directory;
+        int error;
+    };
+    const auto look_up = [&name] {
+        told t{false, 0};
+        t.directory = platform::is_directory(name.c_str(), &t.error);
+        return t;
+    };
+    return ahead.at_turn(look_up, [](const told& t) { return ran_short(t.error); }).directory;
+}
+
 void name_feed::add(std::string name)
 {
-    if (!recursive || !platform::is_directory(name.c_str())) {
+    if (!recursive || !is_directory(name)) {
         checks.add(std::move(name));
         return;
     }

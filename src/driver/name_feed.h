@@ -19,6 +19,8 @@ public:
     void add(std::string name);
 
 private:
+    bool is_directory(const std::string& name);
+
     ordered_checks& checks;
     work_ahead& ahead;
     const bool recursive;

@@ -205,8 +205,9 @@ int list_directory(const std::string& directory, std::vector<walk_entry>& entrie
 // separator, which is not doubled (and on Windows not put after a drive's colon).
 std::string entry_prefix(std::string_view directory);
 
-// True when name is a directory, also through a link.
-bool is_directory(const char* name);
+// True when name is a directory, also through a link. error, where given, tells why the
+// name could not be looked up, or is 0 where it was.
+bool is_directory(const char* name, int* error = nullptr);
 
 // The command line as the process received it in one string: the program name,
 // split off by the platform's rule, and the rest, the argument string.

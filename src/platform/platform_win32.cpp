@@ -635,9 +635,11 @@ int list_directory(const std::string& directory, std::vector<walk_entry>& entrie
     return error == ERROR_NO_MORE_FILES ? 0 : static_cast<int>(error);
 }
 
-bool is_directory(const char* name)
+bool is_directory(const char* name, int* error)
 {
     const DWORD attributes = GetFileAttributesW(long_path(widen(name)).c_str());
+    if (error)
+        *error = attributes == INVALID_FILE_ATTRIBUTES ? static_cast<int>(GetLastError()) : 0;
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
