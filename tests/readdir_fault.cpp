@@ -24,7 +24,8 @@ template <typename Entry>
 Entry* failing_part_way(const char* real_name, DIR* listing)
 {
     static const auto real = reinterpret_cast<Entry* (*)(DIR*)>(dlsym(RTLD_NEXT, real_name));
-    static long names_left = [] {
+    // Listings made ahead read on several threads at once.
+    static std::atomic<long> names_left = [] {
         const char* after = std::getenv("READDIR_FAULT_AFTER");
         return after ? std::strtol(after, nullptr, 10) : LONG_MAX;
     }();
@@ -34,7 +35,7 @@ Entry* failing_part_way(const char* real_name, DIR* listing)
         entry->d_type = DT_UNKNOWN;
     if (!entry || entry->d_name[0] == '.')
         return entry;
-    if (names_left-- > 0)
+    if (names_left.fetch_sub(1) > 0)
         return entry;
     errno = EIO;
     return nullptr;
