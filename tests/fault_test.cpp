@@ -19,6 +19,7 @@
 #include "crc24/checksum.h"
 #include "reader/read_file.h"
 #include "cli_expected.h"
+#include "deep_directory.h"
 #include "reference.h"
 #include "run_binary.h"
 #include "temp_dir.h"
@@ -132,38 +133,6 @@ scenario unlistable_directory(const temp_dir& dir)
     scenario s = with_permissions_in_force(dir, {"noread/*", "noread/f"});
     s.afterwards = [noread] { fs::permissions(noread, fs::perms::owner_all, fs::perm_options::add); };
     return s;
-}
-
-// A relative directory name longer than PATH_MAX, ending in '/', made of names that are each
-// short enough.
-std::string deep_directory_name()
-{
-    const std::string part(200, 'd');
-    std::string relative;
-    while (relative.size() <= PATH_MAX)
-        relative += part + "/";
-    return relative;
-}
-
-// Makes the directories of deep_directory_name() with a file abc in the deepest; returns that name.
-std::string deep_directory(const temp_dir& dir)
-{
-    const std::string relative = deep_directory_name();
-    int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-    for (std::size_t at = 0; at < relative.size();) {
-        const std::size_t slash = relative.find('/', at);
-        const std::string part = relative.substr(at, slash - at);
-        mkdirat(fd, part.c_str(), 0755);
-        const int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY);
-        close(fd);
-        fd = next;
-        at = slash + 1;
-    }
-    const int file = openat(fd, "abc", O_WRONLY | O_CREAT, 0644);
-    EXPECT_EQ(write(file, "abc", 3), 3);
-    close(file);
-    close(fd);
-    return relative;
 }
 
 // A relative name longer than PATH_MAX, made of directories that each have a short enough name.
@@ -545,6 +514,36 @@ const fault_row fault_rows[] = {
      tails_and_status(2, abc_value, 0)},
     {"directories longer than PATH_MAX ending in a slash, with few descriptors",
      long_directory_names_with_few_descriptors, tails_and_status(30, "error 24", 1)},
+    {"directory longer than PATH_MAX walked: as typed, with its slash, and matched by a pattern",
+     [](const temp_dir& dir) {
+         const std::string deep = deep_directory(dir);
+         const std::string parent = deep.substr(0, deep.rfind('/', deep.size() - 2) + 1);
+         return scenario({"-r", deep.substr(0, deep.size() - 1), deep, parent + "d*"});
+     },
+     lines_and_status(std::vector<std::string>(3, value_line(deep_directory_name() + "abc", abc_value)), 0)},
+    {"directory longer than PATH_MAX walked, though the first look at it finds no descriptor",
+     [](const temp_dir& dir) {
+         const std::string deep = deep_directory(dir);
+         return with_io_fault({"-r", deep},
+                              {"IO_FAULT_FILE=" + std::string(200, 'd'), "IO_FAULT_EMFILE_OPEN=1"});
+     },
+     one_line_and_status(value_line(deep_directory_name() + "abc", abc_value), 0)},
+    {"directory longer than PATH_MAX walked from a list",
+     [](const temp_dir& dir) {
+         const std::string deep = deep_directory(dir);
+         dir.write("names.lst", deep.substr(0, deep.size() - 1) + "\n" + deep + "\n");
+         return scenario({"-r", "@names.lst"});
+     },
+     lines_and_status(std::vector<std::string>(2, value_line(deep_directory_name() + "abc", abc_value)), 0)},
+    {"name longer than PATH_MAX holding a wildcard, which names a file as it stands",
+     [](const temp_dir& dir) {
+         const std::string deep = deep_directory(dir, [](int deepest) {
+             abc_inside(deepest);
+             EXPECT_EQ(symlinkat("abc", deepest, "a*c"), 0);
+         });
+         return scenario({deep + "a*c"});
+     },
+     one_line_and_status(value_line(deep_directory_name() + "a*c", abc_value), 0)},
     {"100,000 names in one list file",
      [](const temp_dir& dir) {
          abc_file(dir, "abc.txt");

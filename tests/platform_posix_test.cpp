@@ -18,8 +18,10 @@ TEST(Platform, ErrorNumbersSortIntoTheCommandCodes)
 
 }  // namespace
 
+#include <climits>
 #include <filesystem>
 
+#include "deep_directory.h"
 #include "temp_dir.h"
 
 namespace {
@@ -96,9 +98,22 @@ TEST(Platform, RegularSizeOnlyForFilesWhoseSizeIsTheirContent)
     }
 }
 
+// A deep directory holding abc, a link to it, one that leads nowhere, and a directory.
+std::string deep_directory_of_each_kind(const temp_dir& dir)
+{
+    return deep_directory(dir, [](int deepest) {
+        abc_inside(deepest);
+        ::symlinkat("abc", deepest, "to-abc");
+        ::symlinkat("nowhere", deepest, "dangling");
+        ::mkdirat(deepest, "sub", 0755);
+    });
+}
+
 TEST(Platform, FactsAheadOfTheTurnOnlyForRegularFiles)
 {
     temp_dir dir;
+    const std::string deep = deep_directory_of_each_kind(dir);
+    const current_directory in(dir.path());  // the deep names are relative
     const open_fifo fifo(dir.path() / "fifo");
     const auto file = dir.write("file", std::string(3000, 'f'));
     fs::create_symlink(file, dir.path() / "link");
@@ -122,6 +137,13 @@ TEST(Platform, FactsAheadOfTheTurnOnlyForRegularFiles)
         {fifo.path.string(), std::nullopt},
         {"/dev/null", std::nullopt},
         {"/dev/stdin", std::nullopt},
+        {deep + "abc", 3},  // reached one part at a time, as opening it is
+        {deep + "to-abc", 3},
+        {deep + "dangling", std::nullopt, true},
+        {deep + "missing", std::nullopt, true},
+        {deep + "abc/below", std::nullopt, true},
+        {deep + "sub", std::nullopt},
+        {deep, std::nullopt},
     };
     for (const char* name : made_up_files)
         if (::access(name, F_OK) == 0)
@@ -130,14 +152,35 @@ TEST(Platform, FactsAheadOfTheTurnOnlyForRegularFiles)
     for (const auto& c : cases) {
         bool missing = !c.missing;
         const auto facts = platform::regular_file_facts(c.name.c_str(), disks, &missing);
-        EXPECT_EQ(facts.has_value(), c.size.has_value()) << c.name;
+        EXPECT_EQ(facts.has_value(), c.size.has_value()) << shown(c.name);
         if (facts && c.size) {
-            EXPECT_EQ(facts->size, *c.size) << c.name;
+            EXPECT_EQ(facts->size, *c.size) << shown(c.name);
         }
         if (!facts) {
-            EXPECT_EQ(missing, c.missing) << c.name;
+            EXPECT_EQ(missing, c.missing) << shown(c.name);
         }
     }
+}
+
+// A link counts, even one that leads nowhere, and is not followed; also beyond PATH_MAX.
+TEST(Platform, ExistingEntryIsTheNameAsItStands)
+{
+    temp_dir dir;
+    const std::string deep = deep_directory_of_each_kind(dir);
+    const current_directory in(dir.path());
+    const std::pair<std::string, bool> cases[] = {
+        {deep + "abc", true},
+        {deep + "to-abc", true},
+        {deep + "dangling", true},
+        {deep + "sub", true},
+        {deep, true},
+        {deep + "missing", false},
+        {deep + "abc/below", false},
+        {deep + "dangling/", false},
+        {"", false},
+    };
+    for (const auto& [name, exists] : cases)
+        EXPECT_EQ(platform::is_existing_entry(name.c_str()), exists) << shown(name);
 }
 
 // Files in RAM have no disk to seek.

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "deep_directory.h"
 #include "temp_dir.h"
 
 namespace {
@@ -88,29 +89,18 @@ TEST(PlatformWalk, ListingThatCannotBeMadeTellsWhy)
         EXPECT_EQ(list(name).error, error) << name;
 }
 
-// Names of PATH_MAX bytes or more are listed one directory at a time, as files are
-// opened. Relative, since qemu-user takes / for the root of the target's libraries.
+// Names of PATH_MAX bytes or more are listed one directory at a time, as files are opened.
 TEST(PlatformWalk, DirectoryBeyondPathMaxIsListed)
 {
     temp_dir dir;
-    const std::string part(200, 'd');
-    std::string name;
-    int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-    while (name.size() <= PATH_MAX) {  // made from within, since the whole name is too long
-        ::mkdirat(fd, part.c_str(), 0755);
-        const int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY);
-        ::close(fd);
-        fd = next;
-        name += (name.empty() ? "" : "/") + part;
+    const std::string deep = deep_directory(
+        dir, [](int deepest) { ::close(::openat(deepest, "inside", O_WRONLY | O_CREAT, 0644)); });
+    const current_directory in(dir.path());
+    for (const std::string& name : {deep, deep.substr(0, deep.size() - 1)}) {
+        const listed got = list(name);
+        EXPECT_EQ(got.error, 0) << shown(name);
+        EXPECT_EQ(got.files, std::vector<std::string>{"inside"}) << shown(name);
     }
-    ::close(::openat(fd, "inside", O_WRONLY | O_CREAT, 0644));
-    ::close(fd);
-    const fs::path before = fs::current_path();
-    fs::current_path(dir.path());
-    const listed got = list(name);
-    fs::current_path(before);
-    EXPECT_EQ(got.error, 0);
-    EXPECT_EQ(got.files, std::vector<std::string>{"inside"});
 }
 
 TEST(PlatformWalk, EntryPrefixAddsOneSlashUnlessThereIsOne)
@@ -122,19 +112,44 @@ TEST(PlatformWalk, EntryPrefixAddsOneSlashUnlessThereIsOne)
         EXPECT_EQ(platform::entry_prefix(directory), prefix) << directory;
 }
 
+// Also beyond PATH_MAX, where the name is reached one part at a time as an open reaches it.
 TEST(PlatformWalk, IsDirectoryFollowsLinks)
 {
     temp_dir dir;
+    const std::string deep = deep_directory(dir, [](int deepest) {
+        abc_inside(deepest);
+        ::mkdirat(deepest, "sub", 0755);
+        ::symlinkat("sub", deepest, "to-sub");
+        ::symlinkat(("../" + std::string(200, 'd')).c_str(), deepest, "up");  // the deepest itself
+        ::symlinkat("abc", deepest, "to-abc");
+        ::symlinkat("nowhere", deepest, "dangling");
+    });
+    const current_directory in(dir.path());
     dir.write("file", "abc");
     fs::create_directory(dir.path() / "sub");
     fs::create_symlink("sub", dir.path() / "to-dir");
     fs::create_symlink("nowhere", dir.path() / "dangling");
-    const std::pair<const char*, bool> cases[] = {
-        {"sub", true},       {"to-dir", true},   {"file", false},
-        {"dangling", false}, {"missing", false}, {"", false},
+    const std::pair<std::string, bool> cases[] = {
+        {"sub", true},
+        {"to-dir", true},
+        {"file", false},
+        {"dangling", false},
+        {"missing", false},
+        {"", false},
+        {deep, true},
+        {deep.substr(0, deep.size() - 1), true},
+        {deep + "sub", true},
+        {deep + "to-sub", true},
+        {deep + "to-sub/", true},
+        {deep + "up", true},
+        {deep + "abc", false},
+        {deep + "abc/", false},
+        {deep + "to-abc", false},
+        {deep + "dangling", false},
+        {deep + "missing", false},
     };
     for (const auto& [name, expected] : cases)
-        EXPECT_EQ(platform::is_directory(*name ? utf8(dir.path() / name).c_str() : ""), expected) << name;
+        EXPECT_EQ(platform::is_directory(name.c_str()), expected) << shown(name);
 }
 
 }  // namespace

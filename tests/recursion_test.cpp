@@ -176,6 +176,50 @@ TEST(Recursion, DirectoryWhoseListingFailsGetsError24)
     }
 }
 
+// Twenty directories of abc files, each with a subdirectory, so that some listings are
+// made ahead on the workers; the names in the order of the walk.
+strings make_wide_tree(const temp_dir& dir)
+{
+    strings names;
+    for (int d = 10; d < 30; ++d) {
+        const std::string directory = "t/d" + std::to_string(d);
+        fs::create_directories(dir.path() / directory / "s");
+        for (const char* file : {"/a", "/b", "/s/c"})
+            names.push_back(directory + file);
+    }
+    dir.write_each(names, "abc");
+    return names;
+}
+
+// A listing that lacked descriptors or memory says nothing of its directory: made ahead,
+// it is made again at its turn; at its turn, once more when the work ahead has stopped.
+TEST(Recursion, ListingThatRanShortOfDescriptorsOrMemoryIsMadeAgain)
+{
+    temp_dir dir;
+    const strings names = make_wide_tree(dir);
+    struct short_case {
+        const char* fault;  // which openings of a listing fail
+        const char* error;
+        const char* threads;
+    };
+    const short_case cases[] = {
+        {"first", "EMFILE", "1"},    {"first", "ENFILE", "1"},    {"first", "ENOMEM", "1"},
+        {"first", "EMFILE", "4"},    {"off-main", "EMFILE", "4"}, {"off-main", "ENFILE", "4"},
+        {"off-main", "ENOMEM", "4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fault) + " " + c.error + " on " + c.threads + " threads");
+        run_options options;
+        options.environment = {"LD_PRELOAD=" CRC24_READDIR_FAULT, std::string("OPENDIR_FAULT=") + c.fault,
+                               std::string("OPENDIR_FAULT_ERROR=") + c.error,
+                               std::string("CRC24_THREADS=") + c.threads,
+                               "ASAN_OPTIONS=verify_asan_link_order=0"};
+        const auto r = walk(dir, {"t"}, options);
+        EXPECT_EQ(r.out, abc_report(names));
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
 TEST(Recursion, ListedNamesAndPatternsWalkTheirDirectories)
 {
     temp_dir dir;
@@ -231,6 +275,44 @@ TEST(Recursion, SameBytesOnAnyNumberOfThreadsAndAsTheListOfTheSameNames)
         EXPECT_EQ(r.out, listed.out) << threads << " threads";
         EXPECT_EQ(r.err, listed.err) << threads << " threads";
         EXPECT_EQ(r.status, 1);
+    }
+}
+
+// Under a limit on open descriptors that lets one thread walk the whole tree, the reads and
+// listings ahead of their turn leave any number of threads the same bytes as one.
+TEST(Recursion, SameBytesAsOneThreadUnderADescriptorLimit)
+{
+    if (access("/usr/bin/prlimit", X_OK) != 0)
+        GTEST_SKIP() << "prlimit is missing";
+#ifdef CRC24_UNDEFINED_SANITIZER
+    GTEST_SKIP() << "the undefined-behaviour sanitizer needs descriptors of its own";
+#endif
+    temp_dir dir;
+    for (int d = 0; d < 60; ++d) {
+        const std::string directory = "t/d" + std::to_string(d);
+        fs::create_directories(dir.path() / directory / "sub");
+        for (int f = 0; f < 20; ++f)
+            dir.write(directory + "/f" + std::to_string(f), std::string(3000, static_cast<char>('a' + f)));
+        dir.write(directory + "/sub/one", "abc");
+    }
+    const auto limited = [&dir](int descriptors, int threads) {
+        run_options options;
+        options.wrapper = {"/usr/bin/prlimit", "--nofile=" + std::to_string(descriptors)};
+        options.environment = {"CRC24_THREADS=" + std::to_string(threads)};
+        return walk(dir, {"t"}, options);
+    };
+    // Descriptors, threads: 4 leaves one descriptor beside the standard three, and more
+    // than 8 threads need more arenas of glibc's malloc than it makes before it counts the CPUs.
+    const std::pair<int, int> cases[] = {{4, 15}, {6, 4}, {7, 4}, {14, 15}};
+    for (const auto& [descriptors, threads] : cases) {
+        SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(descriptors) + " descriptors");
+        const auto one = limited(descriptors, 1);
+        ASSERT_EQ(one.status, 0) << one.out << one.err;
+        ASSERT_EQ(checked_names(one.out).size(), 60u * 21);
+        const auto many = limited(descriptors, threads);
+        EXPECT_EQ(many.out, one.out);
+        EXPECT_EQ(many.err, one.err);
+        EXPECT_EQ(many.status, 0);
     }
 }
 

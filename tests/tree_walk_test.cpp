@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <optional>
+#include <set>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -44,34 +46,61 @@ struct fake_directory {
 using fake_directories = std::map<std::string, fake_directory>;  // by their names with '/'
 
 struct fake_tree {
-    explicit fake_tree(fake_directories directories) : directories(std::move(directories)) {}
-    const fake_directories directories;
-    std::mutex lock;
-    std::map<std::string, int> listed;  // how often each directory was listed; guarded by lock
-
-    walk::lister lister()
+    // Listings of the directories in left_for_turn made ahead give their entries, then
+    // leave them for their turn, as one that ran short of descriptors does.
+    explicit fake_tree(fake_directories directories, std::set<std::string> left_for_turn = {})
+        : directories(std::move(directories)), left_for_turn(std::move(left_for_turn))
     {
-        return [this](const std::string& name, std::vector<platform::walk_entry>& entries) {
-            std::string key = name;
-            std::replace(key.begin(), key.end(), '\\', '/');
-            while (key.size() > 1 && key.ends_with('/'))
-                key.pop_back();
-            {
-                const std::lock_guard guard(lock);
-                ++listed[key];
-            }
-            const auto found = directories.find(key);
-            if (found == directories.end())
-                return ENOENT;
-            entries = found->second.entries;
-            return found->second.error;
-        };
+    }
+    const fake_directories directories;
+    const std::set<std::string> left_for_turn;
+    std::mutex lock;
+    std::map<std::string, int> listed;          // how often each directory was listed; guarded by lock
+    std::map<std::string, int> listed_at_turn;  // of those, at its turn; guarded by lock
+
+    walk::listing_steps steps()
+    {
+        return {[this](const std::string& name, std::vector<platform::walk_entry>& entries) {
+                    return list(name, entries, true);
+                },
+                [this](const std::string& name,
+                       std::vector<platform::walk_entry>& entries) -> std::optional<int> {
+                    const int error = list(name, entries, false);
+                    if (left_for_turn.count(key(name)))
+                        return std::nullopt;
+                    return error;
+                }};
+    }
+
+private:
+    static std::string key(const std::string& name)
+    {
+        std::string key = name;
+        std::replace(key.begin(), key.end(), '\\', '/');
+        while (key.size() > 1 && key.ends_with('/'))
+            key.pop_back();
+        return key;
+    }
+
+    int list(const std::string& name, std::vector<platform::walk_entry>& entries, bool at_turn)
+    {
+        {
+            const std::lock_guard guard(lock);
+            ++listed[key(name)];
+            listed_at_turn[key(name)] += at_turn ? 1 : 0;
+        }
+        const auto found = directories.find(key(name));
+        if (found == directories.end())
+            return ENOENT;
+        // Added to what the entries hold, as a listing adds them.
+        entries.insert(entries.end(), found->second.entries.begin(), found->second.entries.end());
+        return found->second.error;
     }
 };
 
 strings walked(const std::string& root, fake_tree& tree, walk::runner ahead = {})
 {
-    walk::tree_walk walk(root, tree.lister(), std::move(ahead));
+    walk::tree_walk walk(root, tree.steps(), std::move(ahead));
     strings names;
     while (auto name = walk.next())
         names.push_back(*name);
@@ -156,8 +185,9 @@ struct held_tasks {
 };
 
 // Wherever a listing is made, on the runner's thread or on the walk's own because no
-// thread began it in time, the names are the same and each directory is listed once.
-TEST(TreeWalk, EachDirectoryIsListedOnceOnWhicheverThreadBeginsFirst)
+// thread began it in time, the names are the same and each directory is listed once; a
+// listing left for its turn is made again there, and what it gave ahead is dropped.
+TEST(TreeWalk, EachDirectoryIsListedOnceOnWhicheverThreadBeginsFirstOrAgainAtItsTurn)
 {
     std::vector<std::thread> threads;
     held_tasks never_in_time;
@@ -168,17 +198,27 @@ TEST(TreeWalk, EachDirectoryIsListedOnceOnWhicheverThreadBeginsFirst)
          [&threads](std::function<void()> task) { threads.emplace_back(std::move(task)); }},
         {"only after the walk", never_in_time.runner()},
     };
-    for (const auto& [label, runner] : runners) {
-        fake_tree tree(example);
-        EXPECT_EQ(walked("t", tree, runner), native(example_order)) << label;
-        never_in_time.run_all();
-        for (auto& thread : threads)
-            thread.join();
-        threads.clear();
-        for (const auto& [directory, times] : tree.listed)
-            EXPECT_EQ(times, 1) << label << ": " << directory;
-        EXPECT_EQ(tree.listed.size(), tree.directories.size()) << label;
-    }
+    const std::set<std::string> left_sets[] = {{}, {"t", "t/b", "t/B2/deep"}};
+    for (const auto& left : left_sets)
+        for (const auto& [label, runner] : runners) {
+            SCOPED_TRACE(std::string(label) + (left.empty() ? "" : ", some left for their turn"));
+            fake_tree tree(example, left);
+            EXPECT_EQ(walked("t", tree, runner), native(example_order));
+            never_in_time.run_all();
+            never_in_time.tasks.clear();
+            for (auto& thread : threads)
+                thread.join();
+            threads.clear();
+            for (const auto& [directory, times] : tree.listed) {
+                if (!left.count(directory)) {
+                    EXPECT_EQ(times, 1) << directory;
+                    continue;
+                }
+                EXPECT_EQ(tree.listed_at_turn[directory], 1) << directory;
+                EXPECT_LE(times, 2) << directory;
+            }
+            EXPECT_EQ(tree.listed.size(), tree.directories.size());
+        }
 }
 
 TEST(TreeWalk, AWideDirectoryIsNotListedAllAhead)
@@ -191,7 +231,7 @@ TEST(TreeWalk, AWideDirectoryIsNotListedAllAhead)
     }
     fake_tree tree(wide);
     held_tasks posted;
-    walk::tree_walk walk("t", tree.lister(), posted.runner());
+    walk::tree_walk walk("t", tree.steps(), posted.runner());
     ASSERT_EQ(walk.next(), native("t/d1000/f"));
     EXPECT_LT(posted.tasks.size(), 25u) << "of 100";
     std::size_t names = 1;

@@ -9,6 +9,7 @@
 #include "driver/records.h"
 #include "driver/report.h"
 #include "driver/settings.h"
+#include "driver/work_ahead.h"
 
 namespace {
 
@@ -175,7 +176,8 @@ int check_reports(startup::typed_arguments reports, const check_options& options
     bool every_report_read = true;
     expanded_operands sources = expand_operands(reports, every_report_read, output);
     verdict_lines lines(options, output);
-    file_checks files;
+    work_ahead ahead;  // before the checks, whose workers pass it until they stop
+    file_checks files(ahead);
     ordered_checks checks(*threads, files.steps(), output.meter(), lines);
     bool all_ok = true;
     std::size_t checked = 0;

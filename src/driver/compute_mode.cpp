@@ -11,6 +11,7 @@
 #include "driver/report.h"
 #include "driver/settings.h"
 #include "driver/texts.h"
+#include "driver/work_ahead.h"
 
 namespace {
 
@@ -130,9 +131,10 @@ int compute(startup::typed_arguments operands, bool list_mode, bool recursive, c
     // The empty line goes with the banner, so that each result line leaves whole.
     output.out(banner_line(program) + "\n");
     result_lines lines(output);
-    file_checks files;
+    work_ahead ahead;  // before the checks, whose workers pass it until they stop
+    file_checks files(ahead);
     ordered_checks checks(*threads, files.steps(), output.meter(), lines);
-    name_feed feed(checks, recursive);
+    name_feed feed(checks, ahead, recursive);
     int rc = every_directory_listed ? 0 : 1;
     if (list_mode)
         rc |= check_lists(lists, checks, feed, output);

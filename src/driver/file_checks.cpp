@@ -2,34 +2,6 @@
 
 #include "reader/read_file.h"
 
-bool reads_ahead::enter()
-{
-    inside.fetch_add(1);
-    if (!held.load())
-        return true;
-    leave();
-    return false;
-}
-
-// Both sides store first and load second, so one of them sees the other: either hold
-// finds none inside, or the last to leave finds it held and wakes it.
-void reads_ahead::leave()
-{
-    if (inside.fetch_sub(1) != 1 || !held.load())
-        return;
-    {
-        const std::lock_guard guard(lock);
-    }  // hold is inside its wait, or has not looked yet
-    left.notify_all();
-}
-
-void reads_ahead::hold()
-{
-    held.store(true);
-    std::unique_lock guard(lock);
-    left.wait(guard, [this] { return inside.load() == 0; });
-}
-
 namespace {
 
 struct checked {
@@ -45,18 +17,15 @@ checked check_file(const char* name, read_progress* progress, const read_options
     return {{valid, sum.value, sum.code, sum.changed}, sum.waited_for_disk, sum.out_of_handles};
 }
 
-file_result check_now(reads_ahead& ahead, const std::string& name, read_progress* progress)
+file_result check_now(work_ahead& ahead, const std::string& name, read_progress* progress)
 {
-    const checked first = check_file(name.c_str(), progress, {});
-    if (!first.out_of_handles)
-        return first.result;
-    ahead.hold();
-    const checked again = check_file(name.c_str(), progress, {});
-    ahead.release();
-    return again.result;
+    return ahead
+        .at_turn([&] { return check_file(name.c_str(), progress, {}); },
+                 [](const checked& first) { return first.out_of_handles; })
+        .result;
 }
 
-std::optional<file_result> check_ahead(reads_ahead& ahead, const std::string& name, read_progress& progress,
+std::optional<file_result> check_ahead(const std::string& name, read_progress& progress,
                                        helper_threads& helpers, platform::disk_kinds& disks)
 {
     bool missing = false;
@@ -64,12 +33,11 @@ std::optional<file_result> check_ahead(reads_ahead& ahead, const std::string& na
     // Opening it at its turn would find nothing either: no turn need be waited for.
     if (missing)
         return file_result{false, 0, platform::error_not_found};
-    if (!facts || !ahead.enter())
+    if (!facts)
         return std::nullopt;
     // What a spinning disk still has to give is read at the file's turn, by one reader in order.
     const checked ahead_of_turn =
         check_file(name.c_str(), &progress, {&helpers, facts->rotational, facts->version});
-    ahead.leave();
     // A failure may come of the reads beside it, such as a lack of handles: not a verdict.
     if (ahead_of_turn.waited_for_disk || !ahead_of_turn.result.valid)
         return std::nullopt;
@@ -82,7 +50,9 @@ check_steps file_checks::steps()
 {
     return {
         [this](const std::string& name, read_progress* progress) { return check_now(ahead, name, progress); },
+        // Inside the gate from the first look at the name on: asking what disk it is on may
+        // take a handle too.
         [this](const std::string& name, read_progress& progress, helper_threads& helpers) {
-            return check_ahead(ahead, name, progress, helpers, disks);
+            return ahead.ahead_of_turn([&] { return check_ahead(name, progress, helpers, disks); });
         }};
 }

@@ -5,16 +5,58 @@
 #include "platform/platform.h"
 #include "walk/tree_walk.h"
 
+namespace {
+
+// A listing that ran short of descriptors or memory tells nothing of the directory: made
+// ahead, it is made again at its turn; at its turn, once more when the work ahead is done.
+walk::listing_steps listings(work_ahead& ahead)
+{
+    return {[&ahead](const std::string& directory, std::vector<platform::walk_entry>& entries) {
+                return ahead.at_turn(
+                    [&] {
+                        entries.clear();
+                        return platform::list_directory(directory, entries);
+                    },
+                    ran_short);
+            },
+            [&ahead](const std::string& directory, std::vector<platform::walk_entry>& entries) {
+                return ahead.ahead_of_turn([&]() -> std::optional<int> {
+                    const int error = platform::list_directory(directory, entries);
+                    if (ran_short(error))
+                        return std::nullopt;
+                    return error;
+                });
+            }};
+}
+
+}  // namespace
+
+// A name of PATH_MAX bytes or more is looked up one part at a time, which takes
+// descriptors as the work ahead does: one that ran short is looked up once more.
+bool name_feed::is_directory(const std::string& name)
+{
+    struct told {
+        bool directory;
+        int error;
+    };
+    const auto look_up = [&name] {
+        told t{false, 0};
+        t.directory = platform::is_directory(name.c_str(), &t.error);
+        return t;
+    };
+    return ahead.at_turn(look_up, [](const told& t) { return ran_short(t.error); }).directory;
+}
+
 void name_feed::add(std::string name)
 {
-    if (!recursive || !platform::is_directory(name.c_str())) {
+    if (!recursive || !is_directory(name)) {
         checks.add(std::move(name));
         return;
     }
-    walk::runner ahead;
+    walk::runner ahead_of_turn;
     if (helper_threads* const workers = checks.workers_to_lend())
-        ahead = [workers](std::function<void()> task) { workers->lend(std::move(task)); };
-    walk::tree_walk walk(name, platform::list_directory, std::move(ahead));
+        ahead_of_turn = [workers](std::function<void()> task) { workers->lend(std::move(task)); };
+    walk::tree_walk walk(name, listings(ahead), std::move(ahead_of_turn));
     while (auto below = walk.next())
         checks.add(std::move(*below));
 }

@@ -4,16 +4,24 @@
 #include <string>
 
 #include "driver/ordered_checks.h"
+#include "driver/work_ahead.h"
 
 class name_feed {
 public:
     // With recursive, a name that is a directory, also through a link, gives way to
-    // the names below it.
-    name_feed(ordered_checks& checks, bool recursive) : checks(checks), recursive(recursive) {}
+    // the names below it. The listings made ahead pass the run's gate, which outlives
+    // the workers that make them.
+    name_feed(ordered_checks& checks, work_ahead& ahead, bool recursive)
+        : checks(checks), ahead(ahead), recursive(recursive)
+    {
+    }
 
     void add(std::string name);
 
 private:
+    bool is_directory(const std::string& name);
+
     ordered_checks& checks;
+    work_ahead& ahead;
     const bool recursive;
 };

@@ -25,6 +25,9 @@ int command_code(int system_error);
 // or in the system: a handle that another thread closes makes the same open succeed.
 bool out_of_handles(int system_error);
 
+// True when the error says that memory ran short, which work that ends may give back.
+bool out_of_memory(int system_error);
+
 // The platform's wording of one of its error numbers.
 std::string describe(int system_error);
 
@@ -117,6 +120,11 @@ std::optional<name_facts> regular_file_facts(const char* name, disk_kinds& disks
 // machine has; at least 1.
 unsigned usable_cpus();
 
+// Settles, before the first thread of a pool starts, what the C library would otherwise
+// look up later by opening a file on whichever thread first needs it, outside any work
+// that a run holds off while it waits for descriptors.
+void settle_before_threads();
+
 enum class console { out, err };
 
 // Writes every byte in text mode; returns 0 or the platform's error number.
@@ -197,8 +205,9 @@ int list_directory(const std::string& directory, std::vector<walk_entry>& entrie
 // separator, which is not doubled (and on Windows not put after a drive's colon).
 std::string entry_prefix(std::string_view directory);
 
-// True when name is a directory, also through a link.
-bool is_directory(const char* name);
+// True when name is a directory, also through a link. error, where given, tells why the
+// name could not be looked up, or is 0 where it was.
+bool is_directory(const char* name, int* error = nullptr);
 
 // The command line as the process received it in one string: the program name,
 // split off by the platform's rule, and the rest, the argument string.

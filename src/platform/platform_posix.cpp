@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <linux/magic.h>
+#include <malloc.h>
 #include <map>
 #include <mutex>
 #include <sched.h>
@@ -20,6 +21,7 @@
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <sys/statfs.h>
+#include <sys/sysinfo.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
@@ -40,21 +42,21 @@ int open_for_reading(int directory, const char* name, int extra_flags)
 // The kernel's limit on the links that resolving one name may follow.
 constexpr int max_links = 40;
 
-// Closes directory unless it is the current one, errno kept.
-void close_directory(int directory)
+// Closes fd unless it stands for the current directory, errno kept.
+void close_quietly(int fd)
 {
     const int saved = errno;
-    if (directory != AT_FDCWD)
-        ::close(directory);
+    if (fd != AT_FDCWD)
+        ::close(fd);
     errno = saved;
 }
 
 // Ends a walk that failed with error.
-int give_up(int directory, int error)
+bool give_up(int directory, int error)
 {
-    close_directory(directory);
+    close_quietly(directory);
     errno = error;
-    return -1;
+    return false;
 }
 
 // What the link `name` in directory holds; no value when it is no link.
@@ -71,30 +73,34 @@ std::optional<std::string> link_text(int directory, const std::string& name)
 // The kernel refuses whole names of PATH_MAX bytes or more, though such a file can
 // exist: reach it one part at a time instead. The walk follows links itself, each
 // link's text taking its place in the name, so that they count against the kernel's
-// limit for the whole name, not for each part.
-int open_long_name(const char* name)
+// limit for the whole name, not for each part. reach_last is handed the directory that
+// holds the last part, and that part ("." after a trailing slash); it returns false,
+// errno set, where it fails, and ELOOP for a link that the walk is to follow.
+template <typename ReachLast>
+bool walk_long_name(const char* name, ReachLast reach_last)
 {
     std::string rest = name;
     int directory = AT_FDCWD;
     int links = 0;
     for (;;) {
         if (rest.starts_with('/')) {  // the name, or a link's text, is a full path
-            close_directory(directory);
+            close_quietly(directory);
             directory = open_for_reading(AT_FDCWD, "/", O_DIRECTORY);
             if (directory == -1)
-                return -1;
+                return false;
         }
         const std::size_t start = rest.find_first_not_of('/');
-        if (start == rest.npos)  // a trailing slash: the name is the directory already open
-            return directory;
-        const std::size_t slash = rest.find('/', start);
-        const std::string part = rest.substr(start, slash - start);
+        const std::size_t slash = start == rest.npos ? rest.npos : rest.find('/', start);
+        const std::string part = start == rest.npos ? "." : rest.substr(start, slash - start);
         const bool last = slash == rest.npos;
-        const int next = open_for_reading(directory, part.c_str(), (last ? 0 : O_DIRECTORY) | O_NOFOLLOW);
-        if (next >= 0) {
-            close_directory(directory);
-            if (last)
-                return next;
+        if (last) {
+            if (reach_last(directory, part.c_str())) {
+                close_quietly(directory);
+                return true;
+            }
+        } else if (const int next = open_for_reading(directory, part.c_str(), O_DIRECTORY | O_NOFOLLOW);
+                   next >= 0) {
+            close_quietly(directory);
             directory = next;
             rest.erase(0, rest.find_first_not_of('/', slash));
             continue;
@@ -106,6 +112,76 @@ int open_long_name(const char* name)
             return give_up(directory, text ? ELOOP : refused);
         rest = *text + (last ? "" : rest.substr(slash));
     }
+}
+
+// Opens a long name for reading, as open() opens a shorter one.
+int open_long_name(const char* name)
+{
+    int opened = -1;
+    walk_long_name(name, [&opened](int directory, const char* part) {
+        opened = open_for_reading(directory, part, O_NOFOLLOW);
+        return opened >= 0;
+    });
+    return opened;
+}
+
+// The file that a long name names, to be asked about and never read: opening it so takes
+// no permission and does not wait, as a FIFO's open for reading would. With follow_last,
+// a link in the last part leads on to what it names.
+int open_long_name_to_ask(const char* name, bool follow_last)
+{
+    int opened = -1;
+    walk_long_name(name, [&opened, follow_last](int directory, const char* part) {
+        opened = ::openat(directory, part, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        struct stat info;
+        if (opened < 0 || !follow_last || ::fstat(opened, &info) != 0 || !S_ISLNK(info.st_mode))
+            return opened >= 0;
+        ::close(opened);
+        opened = -1;
+        errno = ELOOP;
+        return false;
+    });
+    return opened;
+}
+
+// Whether the name is too long to be given to the kernel whole, after a call refused it.
+bool too_long_whole(const char* name)
+{
+    return errno == ENAMETOOLONG && std::strlen(name) >= PATH_MAX;
+}
+
+// Asks by_name about the name as it stands; where it is too long for the kernel to take
+// whole, asks by_handle about the file that a walk one part at a time reaches.
+template <typename ByName, typename ByHandle>
+bool ask_about(const char* name, bool follow_last, ByName by_name, ByHandle by_handle)
+{
+    if (by_name(name))
+        return true;
+    if (!too_long_whole(name))
+        return false;
+    const int fd = open_long_name_to_ask(name, follow_last);
+    if (fd < 0)
+        return false;
+    const bool told = by_handle(fd);
+    close_quietly(fd);
+    return told;
+}
+
+// As stat(), or lstat() where follow_last is false, but reaching a long name as an open does.
+bool status_of(const char* name, bool follow_last, struct stat& info)
+{
+    return ask_about(
+        name, follow_last,
+        [&](const char* whole) { return (follow_last ? ::stat(whole, &info) : ::lstat(whole, &info)) == 0; },
+        [&](int fd) { return ::fstat(fd, &info) == 0; });
+}
+
+// As statfs(), but reaching a long name as an open does.
+bool file_system_of(const char* name, struct statfs& where)
+{
+    return ask_about(
+        name, true, [&](const char* whole) { return ::statfs(whole, &where) == 0; },
+        [&](int fd) { return ::fstatfs(fd, &where) == 0; });
 }
 
 // File systems whose files the kernel writes as they are read: their sizes say nothing
@@ -241,6 +317,11 @@ bool out_of_handles(int system_error)
     return system_error == EMFILE || system_error == ENFILE;
 }
 
+bool out_of_memory(int system_error)
+{
+    return system_error == ENOMEM;
+}
+
 std::string describe(int system_error)
 {
     return std::strerror(system_error);
@@ -255,7 +336,7 @@ bool input_file::open(const char* name)
 {
     close();
     int fd = open_for_reading(AT_FDCWD, name, 0);
-    if (fd < 0 && errno == ENAMETOOLONG && std::strlen(name) >= PATH_MAX)
+    if (fd < 0 && too_long_whole(name))
         fd = open_long_name(name);
     if (fd < 0) {
         last_error = errno;
@@ -376,8 +457,7 @@ bool input_file::would_wait_for_disk() const
 std::optional<name_facts> regular_file_facts(const char* name, disk_kinds& disks, bool* missing)
 {
     struct stat info;
-    const bool found = ::stat(name, &info) == 0;
-    // Not ENAMETOOLONG: a name longer than PATH_MAX is opened a folder at a time.
+    const bool found = status_of(name, true, info);
     if (missing)
         *missing = !found && (errno == ENOENT || errno == ENOTDIR);
     if (!found)
@@ -393,7 +473,7 @@ std::optional<name_facts> regular_file_facts(const char* name, disk_kinds& disks
     thread_local std::optional<device_facts> last;
     if (!last || last->device != info.st_dev) {
         struct statfs where;
-        if (::statfs(name, &where) != 0)
+        if (!file_system_of(name, where))
             return std::nullopt;
         last = device_facts{info.st_dev, made_up_when_read(where), on_rotational_disk(info.st_dev, disks)};
     }
@@ -419,6 +499,19 @@ unsigned usable_cpus()
             break;
     }
     return 1;
+}
+
+void settle_before_threads()
+{
+#ifdef M_ARENA_MAX
+    // glibc counts the online CPUs, reading a file in /sys, when a thread first needs an
+    // arena beyond the eighth. Set here, once, to the limit that count would give.
+    static const bool settled = [] {
+        const int per_cpu = sizeof(long) == 4 ? 2 : 8;
+        return mallopt(M_ARENA_MAX, per_cpu * get_nprocs()) == 1;
+    }();
+    static_cast<void>(settled);
+#endif
 }
 
 int write(console stream, std::string_view text)
@@ -576,14 +669,14 @@ bool shown_to(std::string_view pattern, const char* name)
 DIR* open_listing(const std::string& directory)
 {
     DIR* const listing = opendir(directory.c_str());
-    if (listing || errno != ENAMETOOLONG || directory.size() < PATH_MAX)
+    if (listing || !too_long_whole(directory.c_str()))
         return listing;
     const int fd = open_long_name(directory.c_str());
     if (fd < 0)
         return nullptr;
     DIR* const walked_to = fdopendir(fd);
     if (!walked_to)
-        close_directory(fd);
+        close_quietly(fd);
     return walked_to;
 }
 
@@ -655,7 +748,7 @@ walk_kind kind_in_walk(int directory, const dirent& found)
 int list_directory(const std::string& directory, std::vector<walk_entry>& entries)
 {
     int fd = open_for_reading(AT_FDCWD, directory.c_str(), O_DIRECTORY);
-    if (fd < 0 && errno == ENAMETOOLONG && directory.size() >= PATH_MAX)
+    if (fd < 0 && too_long_whole(directory.c_str()))
         fd = open_long_name(directory.c_str());
     if (fd < 0)
         return errno;
@@ -685,16 +778,19 @@ std::string entry_prefix(std::string_view directory)
     return std::string(directory) + (directory.ends_with('/') ? "" : "/");
 }
 
-bool is_directory(const char* name)
+bool is_directory(const char* name, int* error)
 {
     struct stat status;
-    return ::stat(name, &status) == 0 && S_ISDIR(status.st_mode);
+    const bool found = status_of(name, true, status);
+    if (error)
+        *error = found ? 0 : errno;
+    return found && S_ISDIR(status.st_mode);
 }
 
 bool is_existing_entry(const char* name)
 {
     struct stat status;
-    return lstat(name, &status) == 0;
+    return status_of(name, false, status);
 }
 
 std::optional<raw_command_line> command_line()

@@ -163,6 +163,11 @@ bool out_of_handles(int system_error)
     return system_error == ERROR_TOO_MANY_OPEN_FILES || system_error == ERROR_NO_SYSTEM_RESOURCES;
 }
 
+bool out_of_memory(int system_error)
+{
+    return system_error == ERROR_NOT_ENOUGH_MEMORY || system_error == ERROR_OUTOFMEMORY;
+}
+
 std::string describe(int system_error)
 {
     wchar_t text[512];
@@ -400,6 +405,10 @@ unsigned usable_cpus()
     return std::max(static_cast<unsigned>(std::popcount(mask)), 1u);
 }
 
+void settle_before_threads()
+{
+}
+
 int write(console stream, std::string_view text)
 {
     const HANDLE target = GetStdHandle(stream == console::out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
@@ -626,9 +635,11 @@ int list_directory(const std::string& directory, std::vector<walk_entry>& entrie
     return error == ERROR_NO_MORE_FILES ? 0 : static_cast<int>(error);
 }
 
-bool is_directory(const char* name)
+bool is_directory(const char* name, int* error)
 {
     const DWORD attributes = GetFileAttributesW(long_path(widen(name)).c_str());
+    if (error)
+        *error = attributes == INVALID_FILE_ATTRIBUTES ? static_cast<int>(GetLastError()) : 0;
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 

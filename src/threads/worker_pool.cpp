@@ -7,6 +7,7 @@
 
 worker_pool::worker_pool(unsigned limit) : most(limit)
 {
+    platform::settle_before_threads();
 }
 
 worker_pool::~worker_pool()

@@ -17,41 +17,64 @@ constexpr std::size_t listings_ahead = 16;
 
 }  // namespace
 
-// One directory's entries, sorted, made once by whichever thread begins first.
+// One directory's entries, sorted, made once by whichever thread begins first, and once
+// more at its turn where the first was left for it.
 struct tree_walk::listing {
     explicit listing(std::string directory) : directory(std::move(directory)) {}
 
-    void make(const lister& list)
+    // On another thread, unless one has begun already.
+    void make_ahead(const listing_steps& list)
     {
         if (claimed.exchange(true))
             return;
-        error = list(directory, entries);
-        std::sort(
-            entries.begin(), entries.end(),
-            [](const platform::walk_entry& a, const platform::walk_entry& b) { return a.name < b.name; });
+        const std::optional<int> ended = list.ahead(directory, entries);
+        if (ended) {
+            error = *ended;
+            sort();
+        } else {
+            entries.clear();
+        }
         {
             const std::lock_guard guard(lock);
             made = true;
+            left_for_turn = !ended;
         }
         made_now.notify_one();
     }
 
-    void wait()
+    // At its turn, on the walk's thread.
+    void make_at_turn(const listing_steps& list)
     {
-        std::unique_lock guard(lock);
-        made_now.wait(guard, [this] { return made; });
+        if (claimed.exchange(true)) {
+            std::unique_lock guard(lock);
+            made_now.wait(guard, [this] { return made; });
+            if (!left_for_turn)
+                return;
+        }
+        error = list.now(directory, entries);
+        sort();
     }
 
     const std::string directory;
-    std::vector<platform::walk_entry> entries;  // written before made
-    int error = 0;                              // written before made
+    std::vector<platform::walk_entry> entries;  // written before made, or at its turn
+    int error = 0;                              // written before made, or at its turn
+
+private:
+    void sort()
+    {
+        std::sort(
+            entries.begin(), entries.end(),
+            [](const platform::walk_entry& a, const platform::walk_entry& b) { return a.name < b.name; });
+    }
+
     std::atomic<bool> claimed{false};
     std::mutex lock;
     std::condition_variable made_now;
-    bool made = false;  // guarded by lock
+    bool made = false;           // guarded by lock
+    bool left_for_turn = false;  // guarded by lock
 };
 
-tree_walk::tree_walk(const std::string& root, lister list, runner ahead)
+tree_walk::tree_walk(const std::string& root, listing_steps list, runner ahead)
     : list(std::move(list)), ahead(std::move(ahead))
 {
     // The root stands as the one entry of a directory above it, whose names have no prefix.
@@ -69,7 +92,7 @@ void tree_walk::post_ahead(frame& f)
         f.listings.push_back(l);
         // The task keeps what it needs alive: it may run after the walk is over.
         if (ahead)
-            ahead([l, list = list] { l->make(list); });
+            ahead([l, list = list] { l->make_ahead(list); });
     }
 }
 
@@ -80,8 +103,7 @@ std::shared_ptr<tree_walk::listing> tree_walk::made_listing(frame& f)
     std::shared_ptr<listing> l = std::move(f.listings.front());
     f.listings.pop_front();
     post_ahead(f);
-    l->make(list);
-    l->wait();
+    l->make_at_turn(list);
     return l;
 }
 

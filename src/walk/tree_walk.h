@@ -14,8 +14,16 @@
 
 namespace walk {
 
-// Lists one directory as platform::list_directory does; the tests put in their own.
-using lister = std::function<int(const std::string& directory, std::vector<platform::walk_entry>& entries)>;
+// How a directory is listed, as platform::list_directory lists it; the tests put in their own.
+struct listing_steps {
+    // At the directory's turn, on the walk's thread: 0 or the error that ended the listing.
+    std::function<int(const std::string& directory, std::vector<platform::walk_entry>& entries)> now;
+    // Ahead of its turn, on another thread; no value where the listing is to be made again
+    // at its turn, as when it ran short of what the work beside it holds.
+    std::function<std::optional<int>(const std::string& directory,
+                                     std::vector<platform::walk_entry>& entries)>
+        ahead;
+};
 
 // Runs a task on another thread; empty where there is none.
 using runner = std::function<void(std::function<void()> task)>;
@@ -26,10 +34,11 @@ using runner = std::function<void(std::function<void()> task)>;
 // end gives its own name in its place and nothing below it, since nothing there can be
 // told for sure; so does the root.
 // The listings of the next few subdirectories are made ahead on the runner; one that
-// no thread has begun when its turn comes is made by the caller.
+// no thread has begun when its turn comes, or that was left for its turn, is made by
+// the caller.
 class tree_walk {
 public:
-    tree_walk(const std::string& root, lister list, runner ahead);
+    tree_walk(const std::string& root, listing_steps list, runner ahead);
     tree_walk(const tree_walk&) = delete;
     tree_walk& operator=(const tree_walk&) = delete;
 
@@ -53,7 +62,7 @@ private:
     void post_ahead(frame& f);
     std::shared_ptr<listing> made_listing(frame& f);
 
-    const lister list;
+    const listing_steps list;
     const runner ahead;
     std::vector<frame> frames;  // from the root down to the directory being walked
 };
