@@ -3,7 +3,6 @@
 #include "crc24/kernels.h"
 
 #include <algorithm>
-#include <ranges>
 #include <string>
 #include <vector>
 
@@ -125,8 +124,9 @@ const char* chosen_kernel()
 // the one it found.
 TEST(KernelChoice, BlocksRunTheBestUsableKernel)
 {
-    const auto& best = *std::ranges::find_if(crc24_kernels::all() | std::views::reverse, &kernel::usable);
-    EXPECT_STREQ(chosen_kernel(), best.name);
+    const auto table = crc24_kernels::all();
+    const auto best = std::find_if(table.rbegin(), table.rend(), [](const kernel& k) { return k.usable; });
+    EXPECT_STREQ(chosen_kernel(), best->name);
 }
 
 }  // namespace
