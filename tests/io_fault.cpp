@@ -273,30 +273,30 @@ ssize_t real_read(int fd, void* buffer, size_t size)
     return real(fd, buffer, size);
 }
 
-// Before a read of the file, with a gate: says that it waits, and waits for a byte. Outside the
-// lock, so that the other threads can open, copy and close descriptors meanwhile.
-void pass_gate(int fd)
+// Before a read of the file, with a gate: says that it waits, and waits for a byte; false,
+// with errno EINTR, when a signal handler cuts the wait short, as it would cut the read.
+// Outside the lock, so that the other threads can open, copy and close descriptors meanwhile.
+bool pass_gate(int fd)
 {
     if (given().gate.empty())
-        return;
+        return true;
     {
         const std::lock_guard guard(lock);
         if (opening(fd) == 0)
-            return;
+            return true;
     }
     static const int arrived =
         real_openat(AT_FDCWD, (given().gate + ".arrived").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC, 0);
     static const int gate = real_openat(AT_FDCWD, given().gate.c_str(), O_RDONLY | O_CLOEXEC, 0);
     static std::atomic<bool> gone{false};  // every writer has closed it
     if (gate < 0 || gone.load())
-        return;
+        return true;
     (void)!write(arrived, "+", 1);
     char token;
-    ssize_t got;
-    while ((got = real_read(gate, &token, 1)) < 0 && errno == EINTR) {
-    }
+    const ssize_t got = real_read(gate, &token, 1);
     if (got == 0)
         gone.store(true);
+    return got >= 0 || errno != EINTR;
 }
 
 // A read of up to size bytes at offset at (-1: where fd stands), as the faults allow.
@@ -305,7 +305,8 @@ ssize_t faulty(int fd, std::size_t size, off_t at, Read read)
 {
     if (size == 0)
         return read(size);
-    pass_gate(fd);
+    if (!pass_gate(fd))
+        return -1;
     const std::size_t may = allowed(fd, size, at < 0 ? lseek(fd, 0, SEEK_CUR) : at);
     return may == 0 ? -1 : read(may);
 }
