@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "cli_expected.h"
-#include "reader/crc24.h"
 #include "reader/read_file.h"
+#include "reference.h"
 #include "run_binary.h"
 #include "temp_dir.h"
 
@@ -266,9 +266,8 @@ TEST_F(ListFile, TheListMayNameItself)
     dir.write("abc.txt", "abc");
     dir.write("self.lst", "abc.txt\nself.lst\n");
     const auto r = run({"@self.lst"});
-    const crc24 self((dir.path() / "self.lst").c_str());
     EXPECT_EQ(r.out, report({value_line("abc.txt", abc_value),
-                             value_line("self.lst", std::to_string(self.value()))}));
+                             value_line("self.lst", reference_value("abc.txt\nself.lst\n"))}));
     EXPECT_EQ(r.status, 0);
 }
 
@@ -349,8 +348,8 @@ TEST_F(StandardInput, ATypedDashOnlyAndAtDash)
     dir.write("-", "xyz");
     dir.write("in", "abc\n");
     dir.write("names.lst", "-\nabc.txt\n");
-    const std::string xyz = std::to_string(crc24((dir.path() / "-").c_str()).value());
-    const std::string abc_lf = std::to_string(crc24((dir.path() / "in").c_str()).value());
+    const std::string xyz = reference_value("xyz");
+    const std::string abc_lf = reference_value("abc\n");
     const std::string empty = "12381419";
     struct stdin_case {
         const char* label;
@@ -402,7 +401,6 @@ TEST_F(StandardInput, WhatIsLeftOfAFileReadInPart)
         report_text += value_line("abc.txt", abc_value);
     dir.write("abc.txt", "abc");
     dir.write("big", big);
-    dir.write("rest", big.substr(1));
     dir.write("r.crc", report_text);
     // bash's exec -a keeps the program name; QEMU_ARGV0 hands it on under an emulator.
     const auto after_one_byte = [this](const std::string& input, const std::vector<std::string>& args) {
@@ -412,7 +410,7 @@ TEST_F(StandardInput, WhatIsLeftOfAFileReadInPart)
         return run_crc24(args, {dir.path(), stdout_target::capture, wrapper, {}, 120, dir.path() / input});
     };
     auto r = after_one_byte("big", {"-"});
-    EXPECT_EQ(r.out, report({value_line("-", std::to_string(crc24((dir.path() / "rest").c_str()).value()))}));
+    EXPECT_EQ(r.out, report({value_line("-", reference_value(big.substr(1)))}));
     EXPECT_EQ(r.status, 0);
     r = after_one_byte("r.crc", {"-c", "-q", "-"});
     EXPECT_EQ(r.out, "");

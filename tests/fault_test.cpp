@@ -81,16 +81,6 @@ std::function<void(const run_result&)> write_error(const std::string& reason)
     };
 }
 
-// Error 60, or the value of one of the given whole versions of the file: never that of a part.
-void whole_value_or_read_error(const run_result& r, const std::string& name,
-                               const std::vector<crcword>& versions)
-{
-    bool whole = r.out == report({error_line(name, 60)}) && r.status == 1;
-    for (const crcword value : versions)
-        whole = whole || (r.out == report({value_line(name, std::to_string(value))}) && r.status == 0);
-    EXPECT_TRUE(whole) << "status " << r.status << ": " << r.out;
-}
-
 // A file of n zero bytes.
 crcword zeros_value(std::uint64_t n)
 {
@@ -185,8 +175,6 @@ scenario walks_from_root(std::vector<std::string> args)
 }
 
 const std::uint64_t four_gib = std::uint64_t{1} << 32;
-// The shrinking file's size before and after its cut.
-const std::uint64_t before_cut = std::uint64_t{2} << 30, after_cut = 1 << 20;
 
 // The command with readdir failing after it has returned names names; the address
 // sanitizer, if any, then no longer comes first among the libraries, which is harmless here.
@@ -388,19 +376,6 @@ const fault_row fault_rows[] = {
          ASSERT_EQ(after_zeros(init, 1000), reference(init, std::vector<byte>(1000, 0)));
          const crcword value = reference(after_zeros(init, four_gib), {'a', 'b', 'c', 0xFF});
          lines_and_status({value_line("sparse", std::to_string(value))}, 0)(r);
-     }},
-    {"file truncated while it is read",
-     [](const temp_dir& dir) {
-         const auto file = dir.path() / "shrinking";
-         dir.write("shrinking", "");
-         fs::resize_file(file, before_cut);
-         return scenario({"shrinking"}, stdout_target::capture, [file] {
-             std::this_thread::sleep_for(std::chrono::milliseconds(30));
-             fs::resize_file(file, after_cut);
-         });
-     },
-     [](const run_result& r) {
-         whole_value_or_read_error(r, "shrinking", {zeros_value(before_cut), zeros_value(after_cut)});
      }},
     {"file growing while it is read",
      [](const temp_dir& dir) {

@@ -18,7 +18,12 @@
 //   IO_FAULT_ROTATIONAL=0|1  every /sys/dev/block/.../queue/rotational reads so, and stat
 //                            puts the files of a file system without a block device (tmpfs,
 //                            overlay) on one, so that the question is asked on every machine
+//   IO_FAULT_GATE=PATH       each read of it first adds a byte to the file PATH.arrived, then
+//                            takes one from the FIFO PATH: a test lets the reads through one by
+//                            one, and sees when the next one waits. Once every writer has
+//                            closed the FIFO, the reads go on at once.
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -64,6 +69,7 @@ struct settings {
     std::vector<change> changes = parse_changes(std::getenv("IO_FAULT_CHANGE"));
     long change_opens = number_setting("IO_FAULT_CHANGE_OPENS", -1);
     long rotational = number_setting("IO_FAULT_ROTATIONAL", -1);
+    std::string gate = std::getenv("IO_FAULT_GATE") ? std::getenv("IO_FAULT_GATE") : "";
 
     static std::vector<change> parse_changes(const char* text)
     {
@@ -261,12 +267,46 @@ int duplicated(int fd, Duplicate duplicate)
     return copy;
 }
 
+ssize_t real_read(int fd, void* buffer, size_t size)
+{
+    static auto* const real = next_in_line<ssize_t(int, void*, size_t)>("read");
+    return real(fd, buffer, size);
+}
+
+// Before a read of the file, with a gate: says that it waits, and waits for a byte; false,
+// with errno EINTR, when a signal handler cuts the wait short, as it would cut the read.
+// Outside the lock, so that the other threads can open, copy and close descriptors meanwhile.
+bool pass_gate(int fd)
+{
+    if (given().gate.empty())
+        return true;
+    {
+        const std::lock_guard guard(lock);
+        if (opening(fd) == 0)
+            return true;
+    }
+    static const int arrived =
+        real_openat(AT_FDCWD, (given().gate + ".arrived").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC, 0);
+    static const int gate = real_openat(AT_FDCWD, given().gate.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    static std::atomic<bool> gone{false};  // every writer has closed it
+    if (gate < 0 || gone.load())
+        return true;
+    (void)!write(arrived, "+", 1);
+    char token;
+    const ssize_t got = real_read(gate, &token, 1);
+    if (got == 0)
+        gone.store(true);
+    return got >= 0 || errno != EINTR;
+}
+
 // A read of up to size bytes at offset at (-1: where fd stands), as the faults allow.
 template <typename Read>
 ssize_t faulty(int fd, std::size_t size, off_t at, Read read)
 {
     if (size == 0)
         return read(size);
+    if (!pass_gate(fd))
+        return -1;
     const std::size_t may = allowed(fd, size, at < 0 ? lseek(fd, 0, SEEK_CUR) : at);
     return may == 0 ? -1 : read(may);
 }
@@ -343,8 +383,7 @@ extern "C" int open64(const char* path, int flags, ...)
 
 extern "C" ssize_t read(int fd, void* buffer, size_t size)
 {
-    static auto* const real = next_in_line<ssize_t(int, void*, size_t)>("read");
-    return faulty(fd, size, -1, [&](std::size_t may) { return real(fd, buffer, may); });
+    return faulty(fd, size, -1, [&](std::size_t may) { return real_read(fd, buffer, may); });
 }
 
 extern "C" ssize_t pread(int fd, void* buffer, size_t size, off_t at)

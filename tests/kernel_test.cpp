@@ -96,17 +96,37 @@ TEST(KernelChoice, BlocksRunTheForcedKernel)
 
     static int calls;
     calls = 0;
-    crc24_kernels::force([](crcword accum, const byte* data, std::size_t len) {
-        ++calls;
-        return crc24_kernels::portable(accum, data, len);
-    });
+    const crc24_kernels::kernel_function before =
+        crc24_kernels::force([](crcword accum, const byte* data, std::size_t len) {
+            ++calls;
+            return crc24_kernels::portable(accum, data, len);
+        });
     EXPECT_EQ(crc24_block(init, data.data(), data.size()), expected);
     EXPECT_EQ(calls, 1);
 
-    const auto& best = *std::ranges::find_if(crc24_kernels::all(), &kernel::usable);
-    crc24_kernels::force(best.run);
+    // Put back, so that the tests after it in this process run the kernel chosen before.
+    crc24_kernels::force(before);
     EXPECT_EQ(crc24_block(init, data.data(), data.size()), expected);
     EXPECT_EQ(calls, 1);
+}
+
+// The name of the kernel that crc24_block runs now; null for one of no name.
+const char* chosen_kernel()
+{
+    const crc24_kernels::kernel_function chosen = crc24_kernels::force(crc24_kernels::portable);
+    crc24_kernels::force(chosen);
+    const auto named = std::ranges::find(crc24_kernels::all(), chosen, &kernel::run);
+    return named == crc24_kernels::all().end() ? nullptr : named->name;
+}
+
+// Unless one is forced, the best kernel that runs here: the last usable one of the table.
+// Also after the test above, in the same process, which forces its own and then puts back
+// the one it found.
+TEST(KernelChoice, BlocksRunTheBestUsableKernel)
+{
+    const auto table = crc24_kernels::all();
+    const auto best = std::find_if(table.rbegin(), table.rend(), [](const kernel& k) { return k.usable; });
+    EXPECT_STREQ(chosen_kernel(), best->name);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -61,21 +63,45 @@ std::optional<platform::file_version> version_of(const std::filesystem::path& na
     return file.open(name.string().c_str()) ? file.version() : std::nullopt;
 }
 
+// Each report of a read's progress, in order: done, then the size it reads up to.
+class progress_log final : public read_progress {
+public:
+    void advanced(std::uint64_t done, std::uint64_t total) override { told.emplace_back(done, total); }
+
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> told;
+};
+
 // A file whose look-up by name, just before its open, found another version than the one
-// opened was replaced or written in between: it is read again whole, looked at anew.
+// opened was replaced or written in between: it is read again whole, looked at anew. Its
+// progress shows both reads, the first one up to the size that the look-up found; a
+// look-up that found the file as it is gives one read.
 TEST(Reader, AFileThatIsNotWhatItsLookUpFoundIsReadAgain)
 {
     temp_dir dir;
     const std::string text = "the file as it is now";
     const auto file = dir.write("now.txt", text);
     const auto other = dir.write("other.txt", "another file, of another length");
-    auto before_it_grew = *version_of(file);
+    const platform::file_version as_it_is = *version_of(file);
+    auto before_it_grew = as_it_is;
     before_it_grew.size -= 5;
-    for (const auto& looked_up : {*version_of(other), before_it_grew}) {
-        const file_checksum sum = read_file(file.string().c_str(), {nullptr, false, looked_up}, nullptr);
-        EXPECT_EQ(sum.code, 0);
-        EXPECT_FALSE(sum.changed);
-        EXPECT_EQ(sum.value, reported(std::vector<byte>(text.begin(), text.end())));
+    const platform::file_version another = *version_of(other);
+    const std::uint64_t size = text.size();
+    const struct {
+        const char* found;
+        platform::file_version looked_up;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> told;
+    } cases[] = {
+        {"another file", another, {{size, another.size}, {size, size}}},
+        {"the file before it grew", before_it_grew, {{size, before_it_grew.size}, {size, size}}},
+        {"the file as it is", as_it_is, {{size, size}}},
+    };
+    for (const auto& c : cases) {
+        progress_log progress;
+        const file_checksum sum = read_file(file.string().c_str(), {nullptr, false, c.looked_up}, &progress);
+        EXPECT_EQ(sum.code, 0) << c.found;
+        EXPECT_FALSE(sum.changed) << c.found;
+        EXPECT_EQ(sum.value, reported(std::vector<byte>(text.begin(), text.end()))) << c.found;
+        EXPECT_EQ(progress.told, c.told) << c.found;
     }
 }
 

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <random>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "crc24/checksum.h"
@@ -30,6 +32,14 @@ inline crcword reference(crcword accum, const byte* data, std::size_t len)
 inline crcword reference(crcword accum, const std::vector<byte>& data)
 {
     return reference(accum, data.data(), data.size());
+}
+
+// The command's value for a file of these bytes, as its result line writes it: the
+// bytes, then one 0xFF.
+inline std::string reference_value(std::string_view bytes)
+{
+    const crcword accum = reference(init, reinterpret_cast<const byte*>(bytes.data()), bytes.size());
+    return std::to_string(reference(accum, {0xFF}));
 }
 
 // Register arithmetic modulo the generator, to know the value of gigabytes of zeros

@@ -2,11 +2,9 @@
 #include "reader/crc24.h"
 #include "threads/worker_pool.h"
 
-#include <cerrno>
-#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -101,25 +99,28 @@ TEST_F(SplitFile, SparseFileOver4GiB)
     EXPECT_EQ(sum.value(), reference(after_zeros(init, four_gib), {'a', 'b', 'c', 0xFF}));
 }
 
-// Grows the file after the first block of a reading, once or in every reading.
-class grow_after_first_block final : public read_progress {
+// Changes the file at the first report of a reading that `when` accepts: once, or in
+// every reading.
+class change_at_report final : public read_progress {
 public:
-    grow_after_first_block(fs::path file, bool every_reading)
-        : file(std::move(file)), every_reading(every_reading)
+    change_at_report(std::function<bool(std::uint64_t done)> when, std::function<void()> change,
+                     bool every_reading)
+        : when(std::move(when)), change(std::move(change)), every_reading(every_reading)
     {
     }
     void advanced(std::uint64_t done, std::uint64_t) override
     {
-        if (done != read_block || (grown && !every_reading))
+        if (!when(done) || (changed && !every_reading))
             return;
-        grown = true;
-        std::ofstream(file, std::ios::binary | std::ios::app) << "tail";
+        changed = true;
+        change();
     }
 
 private:
-    const fs::path file;
+    const std::function<bool(std::uint64_t)> when;
+    const std::function<void()> change;
     const bool every_reading;
-    bool grown = false;
+    bool changed = false;
 };
 
 // A file that grows is read once more from the start, and a value is given only for
@@ -131,7 +132,9 @@ TEST_F(SplitFile, GrowingFileGetsTheValueOfAVersionOrError60)
     grown.insert(grown.end(), {'t', 'a', 'i', 'l'});
     for (const bool every_reading : {false, true}) {
         const auto file = dir.write("growing", std::string(data.begin(), data.end()));
-        grow_after_first_block grow(file, every_reading);
+        change_at_report grow([](std::uint64_t done) { return done == read_block; },
+                              [&file] { std::ofstream(file, std::ios::binary | std::ios::app) << "tail"; },
+                              every_reading);
         const file_checksum sum = read_file(file.string().c_str(), {&helpers, false, std::nullopt}, &grow);
         if (every_reading) {
             EXPECT_EQ(sum.code, 60);
@@ -143,26 +146,19 @@ TEST_F(SplitFile, GrowingFileGetsTheValueOfAVersionOrError60)
     }
 }
 
-TEST_F(SplitFile, TruncatedWhileSplitGivesErrorOrAWholeVersion)
+// A file cut while its chunks are read is read once more from the start, and gets the
+// value of the cut version.
+TEST_F(SplitFile, TruncatedWhileSplitGetsTheValueOfTheCutVersion)
 {
-    const std::uint64_t before = std::uint64_t{2} << 30, after = 1 << 20;
+    constexpr std::uint64_t before = std::uint64_t{2} << 30, after = 1 << 20;
     const auto file = dir.write("shrinking", "");
     fs::resize_file(file, before);
-    std::thread cut([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        fs::resize_file(file, after);
-    });
-    errno = 0;
-    const crc24 sum = sum_of(file);
-    const int code = errno;
-    cut.join();
-    if (sum.valid()) {
-        const crcword whole_before = reference(after_zeros(init, before), {0xFF});
-        const crcword whole_after = reference(after_zeros(init, after), {0xFF});
-        EXPECT_TRUE(sum.value() == whole_before || sum.value() == whole_after) << sum.value();
-    } else {
-        EXPECT_EQ(code, 60);
-    }
+    // Past the first block: the calling thread has read a chunk, and the helpers are at theirs.
+    change_at_report cut([](std::uint64_t done) { return done > read_block; },
+                         [&file] { fs::resize_file(file, after); }, false);
+    const crc24 sum = sum_of(file, &cut);
+    ASSERT_EQ(sum.valid(), 1);
+    EXPECT_EQ(sum.value(), reference(after_zeros(init, after), {0xFF}));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "crc24/gf2.h"
 #include "crc24/kernels.h"
 
+#include <utility>
+
 namespace crc24_kernels {
 
 std::span<const kernel> all()
@@ -47,9 +49,9 @@ crc24_kernels::kernel_function& chosen_kernel()
 
 }  // namespace
 
-void crc24_kernels::force(kernel_function run)
+crc24_kernels::kernel_function crc24_kernels::force(kernel_function run)
 {
-    chosen_kernel() = run;
+    return std::exchange(chosen_kernel(), run);
 }
 
 crcword crc24_block(crcword accum, const byte* data, std::size_t len)

@@ -41,8 +41,9 @@ struct kernel {
 // and always usable, and the best that runs here is the last usable one.
 std::span<const kernel> all();
 
-// Makes crc24_block run `run` instead of the best usable kernel. Only before any
-// thread that checks files starts.
-void force(kernel_function run);
+// Makes crc24_block run `run` instead of the best usable kernel, and returns the one it
+// ran until now, so that a test can put it back. Only before any thread that checks
+// files starts.
+kernel_function force(kernel_function run);
 
 }  // namespace crc24_kernels
