@@ -35,16 +35,9 @@ walk::listing_steps listings(work_ahead& ahead)
 // descriptors as the work ahead does: one that ran short is looked up once more.
 bool name_feed::is_directory(const std::string& name)
 {
-    struct told {
-        bool directory;
-        int error;
-    };
-    const auto look_up = [&name] {
-        told t{false, 0};
-        t.directory = platform::is_directory(name.c_str(), &t.error);
-        return t;
-    };
-    return ahead.at_turn(look_up, [](const told& t) { return ran_short(t.error); }).directory;
+    int error = 0;
+    return ahead.at_turn([&] { return platform::is_directory(name.c_str(), &error); },
+                         [&error](bool) { return ran_short(error); });
 }
 
 void name_feed::add(std::string name)
