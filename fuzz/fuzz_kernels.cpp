@@ -32,7 +32,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         if (k.run(k.run(start, data, split), data + split, len - split) != expected)
             std::abort();
     }
-    if (crc24_block(start, data, len) != expected)
-        std::abort();
     return 0;
 }

@@ -1,6 +1,7 @@
 // The checksum's pure functions: the table that the program runs, the byte steps,
-// the block function and the shift, against the separate bit-serial reference.
+// the best kernel and the shift, against the separate bit-serial reference.
 #include "crc24/checksum.h"
+#include "crc24/kernels.h"
 
 #include <random>
 #include <string>
@@ -55,20 +56,22 @@ TEST(Checksum, ValuesAndNearValues)
         SCOPED_TRACE(c.label);
         const std::vector<byte> data(c.bytes.begin(), c.bytes.end());
         EXPECT_EQ(reference(init, data), c.near_value);
-        EXPECT_EQ(crc24_block(init, data.data(), data.size()), c.near_value);
-        EXPECT_EQ(crcupdate(0xFF, crc24_block(init, data.data(), data.size())), c.value);
+        EXPECT_EQ(crc24_kernels::best()(init, data.data(), data.size()), c.near_value);
+        EXPECT_EQ(crcupdate(0xFF, crc24_kernels::best()(init, data.data(), data.size())), c.value);
     }
 }
 
-TEST(Checksum, BlockFunctionAgreesWithReferenceAndSplits)
+TEST(Checksum, BestKernelAgreesWithReferenceAndSplits)
 {
     const auto data = random_bytes(70000, 1);
     for (std::size_t len : {0u, 1u, 7u, 63u, 64u, 65u, 4095u, 65537u, 70000u}) {
         const std::vector<byte> part(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(len));
-        const crcword whole = crc24_block(init, part.data(), len);
+        const crcword whole = crc24_kernels::best()(init, part.data(), len);
         ASSERT_EQ(whole, reference(init, part)) << "length " << len;
         const std::size_t cut = len / 3;
-        EXPECT_EQ(crc24_block(crc24_block(init, part.data(), cut), part.data() + cut, len - cut), whole)
+        EXPECT_EQ(crc24_kernels::best()(crc24_kernels::best()(init, part.data(), cut), part.data() + cut,
+                                        len - cut),
+                  whole)
             << "length " << len;
     }
 }

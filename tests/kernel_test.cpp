@@ -87,46 +87,12 @@ INSTANTIATE_TEST_SUITE_P(All, Kernel, ::testing::ValuesIn(built_kernels()),
 
 namespace {
 
-// Every check goes through crc24_block, so a forced kernel must be the one it runs.
-TEST(KernelChoice, BlocksRunTheForcedKernel)
-{
-    const auto data = random_bytes(1000, 6);
-    const crcword expected = reference(init, data.data(), data.size());
-    EXPECT_EQ(crc24_block(init, data.data(), data.size()), expected);
-
-    static int calls;
-    calls = 0;
-    const crc24_kernels::kernel_function before =
-        crc24_kernels::force([](crcword accum, const byte* data, std::size_t len) {
-            ++calls;
-            return crc24_kernels::portable(accum, data, len);
-        });
-    EXPECT_EQ(crc24_block(init, data.data(), data.size()), expected);
-    EXPECT_EQ(calls, 1);
-
-    // Put back, so that the tests after it in this process run the kernel chosen before.
-    crc24_kernels::force(before);
-    EXPECT_EQ(crc24_block(init, data.data(), data.size()), expected);
-    EXPECT_EQ(calls, 1);
-}
-
-// The name of the kernel that crc24_block runs now; null for one of no name.
-const char* chosen_kernel()
-{
-    const crc24_kernels::kernel_function chosen = crc24_kernels::force(crc24_kernels::portable);
-    crc24_kernels::force(chosen);
-    const auto named = std::ranges::find(crc24_kernels::all(), chosen, &kernel::run);
-    return named == crc24_kernels::all().end() ? nullptr : named->name;
-}
-
-// Unless one is forced, the best kernel that runs here: the last usable one of the table.
-// Also after the test above, in the same process, which forces its own and then puts back
-// the one it found.
+// The best kernel that runs here is the last usable one of the table.
 TEST(KernelChoice, BlocksRunTheBestUsableKernel)
 {
     const auto table = crc24_kernels::all();
     const auto best = std::find_if(table.rbegin(), table.rend(), [](const kernel& k) { return k.usable; });
-    EXPECT_STREQ(chosen_kernel(), best->name);
+    EXPECT_EQ(crc24_kernels::best(), best->run) << best->name;
 }
 
 }  // namespace

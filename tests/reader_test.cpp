@@ -97,7 +97,7 @@ TEST(Reader, AFileThatIsNotWhatItsLookUpFoundIsReadAgain)
     };
     for (const auto& c : cases) {
         progress_log progress;
-        const file_checksum sum = read_file(file.string().c_str(), {nullptr, false, c.looked_up}, &progress);
+        const file_checksum sum = read_file(file.string().c_str(), {.looked_up = c.looked_up}, &progress);
         EXPECT_EQ(sum.code, 0) << c.found;
         EXPECT_FALSE(sum.changed) << c.found;
         EXPECT_EQ(sum.value, reported(std::vector<byte>(text.begin(), text.end()))) << c.found;

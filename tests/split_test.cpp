@@ -2,6 +2,7 @@
 #include "reader/crc24.h"
 #include "threads/worker_pool.h"
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -39,7 +40,7 @@ class SplitFile : public ::testing::Test {
 protected:
     crc24 sum_of(const fs::path& file, read_progress* progress = nullptr)
     {
-        return crc24(file.string().c_str(), progress, {&helpers, false, std::nullopt});
+        return crc24(file.string().c_str(), progress, {.helpers = &helpers});
     }
     temp_dir dir;
     pool_helpers helpers;
@@ -85,6 +86,28 @@ TEST_F(SplitFile, HelpersStartOnlyWithASplit)
     const auto large = random_bytes(read_block + split_threshold, 8);
     const crc24 large_sum = sum_of(dir.write("large.bin", std::string(large.begin(), large.end())));
     ASSERT_EQ(large_sum.valid(), 1);
+    EXPECT_GT(helpers.started(), 0u);
+}
+
+// The kernel that a run chose reads every byte, on the calling thread and on the
+// helpers: none of them falls back to the kernel the CPU would give.
+TEST_F(SplitFile, EveryByteRunsThroughTheKernelOfTheOptions)
+{
+    static std::atomic<std::uint64_t> bytes_seen;
+    const crc24_kernels::kernel_function counting = [](crcword accum, const byte* data, std::size_t len) {
+        bytes_seen += len;
+        return crc24_kernels::portable(accum, data, len);
+    };
+    for (const std::uint64_t size : {std::uint64_t{1000}, read_block + split_threshold + 5}) {
+        bytes_seen = 0;
+        const auto data = random_bytes(size, 9);
+        const auto file = dir.write("counted.bin", std::string(data.begin(), data.end()));
+        const file_checksum sum =
+            read_file(file.string().c_str(), {.kernel = counting, .helpers = &helpers}, nullptr);
+        ASSERT_EQ(sum.code, 0) << size;
+        EXPECT_EQ(sum.value, reported(data)) << size;
+        EXPECT_EQ(bytes_seen, size) << size;
+    }
     EXPECT_GT(helpers.started(), 0u);
 }
 
@@ -135,7 +158,7 @@ TEST_F(SplitFile, GrowingFileGetsTheValueOfAVersionOrError60)
         change_at_report grow([](std::uint64_t done) { return done == read_block; },
                               [&file] { std::ofstream(file, std::ios::binary | std::ios::app) << "tail"; },
                               every_reading);
-        const file_checksum sum = read_file(file.string().c_str(), {&helpers, false, std::nullopt}, &grow);
+        const file_checksum sum = read_file(file.string().c_str(), {.helpers = &helpers}, &grow);
         if (every_reading) {
             EXPECT_EQ(sum.code, 60);
             EXPECT_TRUE(sum.changed);

@@ -4,8 +4,6 @@
 #include "crc24/gf2.h"
 #include "crc24/kernels.h"
 
-#include <utility>
-
 namespace crc24_kernels {
 
 std::span<const kernel> all()
@@ -32,31 +30,17 @@ std::span<const kernel> all()
 
 }  // namespace crc24_kernels
 
-namespace {
-
-// Set once, before any thread that checks files starts, and only read after that.
-crc24_kernels::kernel_function& chosen_kernel()
+// Chosen at the first call: the table's last usable kernel is the best that runs here.
+crc24_kernels::kernel_function crc24_kernels::best()
 {
-    static crc24_kernels::kernel_function chosen = [] {
-        crc24_kernels::kernel_function best = crc24_kernels::portable;
-        for (const auto& k : crc24_kernels::all())
+    static const kernel_function chosen = [] {
+        kernel_function found = portable;
+        for (const auto& k : all())
             if (k.usable)
-                best = k.run;
-        return best;
+                found = k.run;
+        return found;
     }();
     return chosen;
-}
-
-}  // namespace
-
-crc24_kernels::kernel_function crc24_kernels::force(kernel_function run)
-{
-    return std::exchange(chosen_kernel(), run);
-}
-
-crcword crc24_block(crcword accum, const byte* data, std::size_t len)
-{
-    return chosen_kernel()(accum, data, len);
 }
 
 crcword crc24_shift(crcword accum, std::uint64_t zero_bytes)

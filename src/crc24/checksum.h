@@ -24,12 +24,8 @@ crcword crchware(byte ch, crcword poly, crcword accum);
 // The table-driven step of one byte.
 crcword crcupdate(byte data, crcword accum);
 
-// Runs len bytes through the register on the fastest kernel and returns the new
-// register. Any split of the data gives the same result.
-crcword crc24_block(crcword accum, const byte* data, std::size_t len);
-
 // The register after zero_bytes zero bytes, without running them: accum times
 // x^(8 * zero_bytes) modulo the generator. Since the register is linear, pieces
-// computed apart join exactly: the register over A then B, from start s, is
-// crc24_shift(crc24_block(s, A), |B|) ^ crc24_block(0, B).
+// computed apart join exactly: with run(s, A) the register over A from start s, the
+// register over A then B is crc24_shift(run(s, A), |B|) ^ run(0, B).
 crcword crc24_shift(crcword accum, std::uint64_t zero_bytes);

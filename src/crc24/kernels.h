@@ -12,7 +12,8 @@ namespace crc24_kernels {
 
 constexpr crcword generator = 0x864CFB;  // x^24 implicit
 
-// Each kernel has the contract of crc24_block.
+// Each kernel runs len bytes through the register and returns the new register; any
+// split of the data gives the same result.
 using kernel_function = crcword (*)(crcword accum, const byte* data, std::size_t len);
 
 crcword portable(crcword accum, const byte* data, std::size_t len);
@@ -41,9 +42,8 @@ struct kernel {
 // and always usable, and the best that runs here is the last usable one.
 std::span<const kernel> all();
 
-// Makes crc24_block run `run` instead of the best usable kernel, and returns the one it
-// ran until now, so that a test can put it back. Only before any thread that checks
-// files starts.
-kernel_function force(kernel_function run);
+// The best usable kernel, which a run takes unless told otherwise: chosen once, at the
+// first call.
+kernel_function best();
 
 }  // namespace crc24_kernels

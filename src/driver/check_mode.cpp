@@ -168,17 +168,15 @@ bool check_report(const input_source& source, const check_options& options, orde
 
 }  // namespace
 
-int check_reports(startup::typed_arguments reports, const check_options& options, run_output& output)
+int check_reports(startup::typed_arguments reports, const check_options& options,
+                  const run_settings& settings, run_output& output)
 {
-    const auto threads = thread_count(output);
-    if (!threads || !choose_kernel(output))
-        return 1;
     bool every_report_read = true;
     expanded_operands sources = expand_operands(reports, every_report_read, output);
     verdict_lines lines(options, output);
     work_ahead ahead;  // before the checks, whose workers pass it until they stop
-    file_checks files(ahead);
-    ordered_checks checks(*threads, files.steps(), output.meter(), lines);
+    file_checks files(ahead, settings.kernel);
+    ordered_checks checks(settings.threads, files.steps(), output.meter(), lines);
     bool all_ok = true;
     std::size_t checked = 0;
     const auto check_one = [&](const input_source& source) {

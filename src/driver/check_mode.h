@@ -6,7 +6,9 @@
 #include "args/args.h"
 #include "driver/command.h"
 #include "driver/output.h"
+#include "driver/settings.h"
 
 // Checks the entries of every report; 0 only when every report was read and holds a
 // result line, and every entry checked out.
-int check_reports(startup::typed_arguments reports, const check_options& options, run_output& output);
+int check_reports(startup::typed_arguments reports, const check_options& options,
+                  const run_settings& settings, run_output& output);

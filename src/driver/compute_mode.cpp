@@ -95,7 +95,7 @@ int check_lists(const std::vector<input_source>& lists, ordered_checks& checks, 
 
 // Standard input is read at its turn, on this thread, after every line before it is out.
 void check_names(expanded_operands& names, ordered_checks& checks, name_feed& feed, result_lines& lines,
-                 progress_meter* meter)
+                 crc24_kernels::kernel_function kernel, progress_meter* meter)
 {
     hand_over(
         names, [&feed](std::string name) { feed.add(std::move(name)); },
@@ -103,7 +103,7 @@ void check_names(expanded_operands& names, ordered_checks& checks, name_feed& fe
             checks.finish_all();
             if (meter)
                 meter->start("-");
-            const file_result result = check_standard_input(meter);
+            const file_result result = check_standard_input(kernel, meter);
             if (meter)
                 meter->finish();
             lines.take("-", result);
@@ -114,11 +114,8 @@ void check_names(expanded_operands& names, ordered_checks& checks, name_feed& fe
 }  // namespace
 
 int compute(startup::typed_arguments operands, bool list_mode, bool recursive, const char* program,
-            run_output& output)
+            const run_settings& settings, run_output& output)
 {
-    const auto threads = thread_count(output);
-    if (!threads || !choose_kernel(output))
-        return 1;
     // Patterns are expanded before anything is written.
     bool every_directory_listed = true;
     const auto wanted =
@@ -132,14 +129,14 @@ int compute(startup::typed_arguments operands, bool list_mode, bool recursive, c
     output.out(banner_line(program) + "\n");
     result_lines lines(output);
     work_ahead ahead;  // before the checks, whose workers pass it until they stop
-    file_checks files(ahead);
-    ordered_checks checks(*threads, files.steps(), output.meter(), lines);
+    file_checks files(ahead, settings.kernel);
+    ordered_checks checks(settings.threads, files.steps(), output.meter(), lines);
     name_feed feed(checks, ahead, recursive);
     int rc = every_directory_listed ? 0 : 1;
     if (list_mode)
         rc |= check_lists(lists, checks, feed, output);
     else
-        check_names(names, checks, feed, lines, output.meter());
+        check_names(names, checks, feed, lines, settings.kernel, output.meter());
     checks.finish_all();
     return rc | lines.status();
 }

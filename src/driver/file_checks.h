@@ -7,16 +7,18 @@
 
 #include "driver/ordered_checks.h"
 #include "driver/work_ahead.h"
+#include "crc24/kernels.h"
 #include "platform/platform.h"
 
 // The checks of one run, and what they share: what is learnt of the disks, and the gate
 // of the run's work ahead, which the run owns. Outlives the window that uses its steps.
 class file_checks {
 public:
-    explicit file_checks(work_ahead& ahead) : ahead(ahead) {}
+    file_checks(work_ahead& ahead, crc24_kernels::kernel_function kernel) : ahead(ahead), kernel(kernel) {}
     check_steps steps();
 
 private:
     work_ahead& ahead;
+    const crc24_kernels::kernel_function kernel;
     platform::disk_kinds disks;
 };

@@ -8,6 +8,7 @@
 #include "driver/compute_mode.h"
 #include "driver/output.h"
 #include "driver/progress.h"
+#include "driver/settings.h"
 #include "driver/texts.h"
 #include "notice.h"
 #include "platform/platform.h"
@@ -35,12 +36,18 @@ int run(const startup::typed_command& typed, run_output& output)
         output.err(command.refusal + "\n" + try_help);
         return 1;
     case command_mode::check:
-        return check_reports(command.operands, command.check, output);
     case command_mode::list:
     case command_mode::names:
         break;
     }
-    return compute(command.operands, command.mode == command_mode::list, command.recursive, program, output);
+    // Only a run that reads files reads the settings, once and before anything else.
+    const auto settings = read_settings(output);
+    if (!settings)
+        return 1;
+    if (command.mode == command_mode::check)
+        return check_reports(command.operands, command.check, *settings, output);
+    return compute(command.operands, command.mode == command_mode::list, command.recursive, program,
+                   *settings, output);
 }
 
 // Standard error's terminal, for the progress meter.

@@ -1,30 +1,90 @@
 #include "driver/settings.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
-#include <string>
+#include <cstring>
+#include <string_view>
 
-#include "driver/kernel_setting.h"
-#include "driver/thread_setting.h"
+#include "driver/report.h"
 #include "platform/platform.h"
 
-std::optional<unsigned> thread_count(run_output& output)
+namespace {
+
+constexpr unsigned most_threads = 1024;
+
+// Reading one cached file on 8, 12 and 15 threads took 0.18, 0.17 and 0.16 of the time
+// on one: past about 16 the memory, not the CPUs, sets the pace, and each thread costs
+// its buffer.
+constexpr unsigned default_cap = 16;
+
+std::string kernel_refusal(const char* value, std::span<const crc24_kernels::kernel> known)
 {
-    const thread_setting setting = parse_thread_setting(std::getenv("CRC24_THREADS"));
-    if (!setting.error.empty()) {
-        output.err("crc24: " + setting.error + "\n");
-        return std::nullopt;
-    }
-    return setting.threads ? *setting.threads : default_threads(platform::usable_cpus());
+    std::string names;
+    for (const auto& k : known)
+        names += std::string(k.name) + ", ";
+    names.replace(names.size() - 2, 2, " or best");
+    return "CRC24_KERNEL must be " + names + ", not '" + escaped_name(value) + "'";
 }
 
-bool choose_kernel(run_output& output)
+bool refused(const std::string& error, run_output& output)
 {
-    const kernel_setting setting = parse_kernel_setting(std::getenv("CRC24_KERNEL"), crc24_kernels::all());
-    if (!setting.error.empty()) {
-        output.err("crc24: " + setting.error + "\n");
+    if (error.empty())
         return false;
-    }
-    if (setting.kernel)
-        crc24_kernels::force(setting.kernel->run);
+    output.err("crc24: " + error + "\n");
     return true;
+}
+
+}  // namespace
+
+std::optional<run_settings> read_settings(run_output& output)
+{
+    const thread_setting threads = parse_thread_setting(std::getenv("CRC24_THREADS"));
+    if (refused(threads.error, output))
+        return std::nullopt;
+    const kernel_setting kernel = parse_kernel_setting(std::getenv("CRC24_KERNEL"), crc24_kernels::all());
+    if (refused(kernel.error, output))
+        return std::nullopt;
+    return run_settings{threads.threads ? *threads.threads : default_threads(platform::usable_cpus()),
+                        kernel.kernel ? kernel.kernel->run : crc24_kernels::best()};
+}
+
+thread_setting parse_thread_setting(const char* value)
+{
+    if (!value || !*value)
+        return {};
+    const char* const end = value + std::strlen(value);
+    std::uint64_t count = 0;
+    // from_chars takes no sign, space or base prefix: only digits, all of them.
+    const auto [stop, failure] = std::from_chars(value, end, count);
+    if (failure != std::errc{} || stop != end || count < 1 || count > most_threads)
+        return {std::nullopt, "CRC24_THREADS must be a whole number from 1 to " +
+                                  std::to_string(most_threads) + ", not '" + escaped_name(value) + "'"};
+    return {static_cast<unsigned>(count), {}};
+}
+
+unsigned default_threads(unsigned usable_cpus)
+{
+    // On two CPUs the thread that writes the lines takes turns with the two readers:
+    // 20,000 small files took 1.3 times as long as on one thread.
+    if (usable_cpus <= 2)
+        return 1;
+    return std::min(usable_cpus, default_cap);
+}
+
+kernel_setting parse_kernel_setting(const char* value, std::span<const crc24_kernels::kernel> known)
+{
+    if (!value || !*value || std::strcmp(value, "best") == 0)
+        return {};
+    const std::string prefix = std::string("CRC24_KERNEL=") + value;
+    const std::string_view name = value;
+    const auto named = std::ranges::find_if(known, [name](const auto& k) { return k.name == name; });
+    if (named == known.end())
+        return {nullptr, kernel_refusal(value, known)};
+    if (!named->run)
+        return {nullptr, prefix + " is only in builds for " + named->builds};
+    if (!named->usable)
+        return {nullptr, prefix + " needs " + named->needs + ", which this CPU lacks"};
+    return {&*named, {}};
 }

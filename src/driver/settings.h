@@ -1,14 +1,46 @@
-// The settings that the environment gives a run, refused with a message on
-// standard error.
+// The settings that the environment gives a run: CRC24_THREADS and CRC24_KERNEL. Each
+// is read against its rules, and a refused one is told on standard error.
 #pragma once
 
 #include <optional>
+#include <span>
+#include <string>
 
+#include "crc24/kernels.h"
 #include "driver/output.h"
 
-// The number of threads to check with; no value when CRC24_THREADS is refused.
-std::optional<unsigned> thread_count(run_output& output);
+// What a run takes from the environment, read once before anything is checked.
+struct run_settings {
+    unsigned threads;                       // that read files at once
+    crc24_kernels::kernel_function kernel;  // that every read runs its bytes through
+};
 
-// Makes the checksum run on the kernel that CRC24_KERNEL names; false when it is
-// refused. Before any thread that checks files starts.
-bool choose_kernel(run_output& output);
+// Both settings, threads first; no value when one is refused, which is then told.
+std::optional<run_settings> read_settings(run_output& output);
+
+struct thread_setting {
+    std::optional<unsigned> threads;  // no value: the default
+    std::string error;                // not empty: the setting is refused, and why
+};
+
+// Reads the value of CRC24_THREADS, null when it is unset. Unset or empty leaves the
+// default; otherwise it must be a whole number from 1 to 1024 in plain decimal digits.
+// The error is one sentence, without the program's name or a line end; it quotes the
+// value as a result line writes a name, so that no control in it reaches the terminal.
+thread_setting parse_thread_setting(const char* value);
+
+// The thread count when none is set, for a process that may run on usable_cpus CPUs:
+// one a CPU from three CPUs on, up to the count past which more threads stop making
+// reads faster; on fewer, one.
+unsigned default_threads(unsigned usable_cpus);
+
+struct kernel_setting {
+    const crc24_kernels::kernel* kernel = nullptr;  // null: the best this CPU runs
+    std::string error;                              // not empty: the setting is refused, and why
+};
+
+// Reads the value of CRC24_KERNEL, null when it is unset, against the kernel table.
+// Unset, empty or "best" leaves the best; otherwise it must name a kernel that is built
+// in and runs on this CPU. The error is one sentence, without the program's name or a
+// line end; it quotes the value as a result line writes a name.
+kernel_setting parse_kernel_setting(const char* value, std::span<const crc24_kernels::kernel> known);

@@ -72,7 +72,7 @@ read_outcome read_whole(platform::input_file& file, const read_options& options,
     std::ptrdiff_t got = 0;
     std::uint64_t done = 0;
     while ((!opened || done < size) && (got = file.read(buffer, read_block)) > 0) {
-        outcome.accum = crc24_block(outcome.accum, buffer, static_cast<std::size_t>(got));
+        outcome.accum = options.kernel(outcome.accum, buffer, static_cast<std::size_t>(got));
         done += static_cast<std::uint64_t>(got);
         if (progress)
             progress->advanced(done, size);
@@ -113,12 +113,14 @@ file_checksum read_once(const char* name, const read_options& options, read_prog
 
 }  // namespace
 
-file_checksum read_standard_input(read_progress* progress)
+file_checksum read_standard_input(crc24_kernels::kernel_function kernel, read_progress* progress)
 {
     platform::input_file in;
     if (!in.open_standard_input())
         return {.code = platform::command_code(in.system_error())};
-    return finished(read_whole(in, {}, progress, false));
+    read_options options;
+    options.kernel = kernel;
+    return finished(read_whole(in, options, progress, false));
 }
 
 file_checksum read_file(const char* name, const read_options& options, read_progress* progress)

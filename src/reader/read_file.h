@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "crc24/checksum.h"
+#include "crc24/kernels.h"
 #include "platform/platform.h"
 
 // The reading loop's block. Small enough to stay in the level-2 cache between
@@ -44,6 +45,8 @@ protected:
 
 // How a file may be read besides one block after another on the calling thread.
 struct read_options {
+    // What the bytes run through: chosen once for the run.
+    crc24_kernels::kernel_function kernel = crc24_kernels::best();
     // Threads that share the chunks of a large regular file with the calling thread.
     helper_threads* helpers = nullptr;
     // Take only what is in memory, and leave the file unread at the first read that
@@ -51,7 +54,7 @@ struct read_options {
     bool memory_only = false;
     // The file's version as a look-up by name just before found it: the open then needs no
     // look of its own, and a file that another replaced in between counts as changed.
-    std::optional<platform::file_version> looked_up;
+    std::optional<platform::file_version> looked_up = std::nullopt;
 };
 
 // What reading one file gave.
@@ -71,4 +74,4 @@ file_checksum read_file(const char* name, const read_options& options, read_prog
 
 // What is left of standard input, read to its end, with no version to check: it may be a
 // pipe, or a file that something read in part before.
-file_checksum read_standard_input(read_progress* progress);
+file_checksum read_standard_input(crc24_kernels::kernel_function kernel, read_progress* progress);

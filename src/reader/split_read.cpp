@@ -15,9 +15,11 @@ namespace {
 // and is moved to end at once, so the chunks join by exclusive-or in any order.
 class split_read {
 public:
-    split_read(platform::input_file& file, bool memory_only, std::uint64_t begin, std::uint64_t end)
+    split_read(platform::input_file& file, const read_options& options, std::uint64_t begin,
+               std::uint64_t end)
         : file(file),
-          memory_only(memory_only),
+          kernel(options.kernel),
+          memory_only(options.memory_only),
           begin(begin),
           end(end),
           chunks((end - begin + split_chunk - 1) / split_chunk)
@@ -53,6 +55,7 @@ private:
     bool chunks_left() const { return next < chunks && error == 0 && !ended_early; }
 
     platform::input_file& file;  // read by its owner; open until every helper has left
+    const crc24_kernels::kernel_function kernel;
     const bool memory_only;
     const std::uint64_t begin, end, chunks;
     std::atomic<std::uint64_t> done{0};
@@ -80,7 +83,7 @@ split_read::chunk_result split_read::read_chunk(platform::input_file& from, std:
             return {0, platform::command_code(from.system_error()), from.would_wait_for_disk(), false};
         if (got == 0)
             return {0, 0, false, true};
-        accum = crc24_block(accum, buffer, static_cast<std::size_t>(got));
+        accum = kernel(accum, buffer, static_cast<std::size_t>(got));
         at += static_cast<std::uint64_t>(got);
         done.fetch_add(static_cast<std::uint64_t>(got), std::memory_order_relaxed);
     }
@@ -141,7 +144,7 @@ void split_read::wait_until_done()
 read_outcome read_on_split(platform::input_file& file, crcword accum, std::uint64_t done, std::uint64_t size,
                            const read_options& options, read_progress* progress)
 {
-    const auto split = std::make_shared<split_read>(file, options.memory_only, done, size);
+    const auto split = std::make_shared<split_read>(file, options, done, size);
     helper_threads& helpers = *options.helpers;
     for (unsigned i = 0; i < helpers.count(); ++i)
         helpers.lend([split] { split->help(); });
