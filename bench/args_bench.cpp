@@ -54,12 +54,12 @@ const file_tree& tree_of(std::size_t count)
 void BM_ExpandPattern(benchmark::State& state)
 {
     const auto count = static_cast<std::size_t>(state.range(0));
-    const std::vector<startup::typed_argument> arguments = {{(tree_of(count).root / "*.dat").string(), true}};
+    const args::typed_argument pattern = {(tree_of(count).root / "*.dat").string(), true};
     for (auto _ : state) {
-        auto expanded = startup::_wildcard(arguments);
+        auto expanded = args::_wildcard(pattern);
         // The command keeps its names to the end, so freeing them is not part of the cost.
         state.PauseTiming();
-        if (expanded.names.size() != count)
+        if (!expanded || expanded->names.size() != count)
             state.SkipWithError("the pattern did not yield every file");
         expanded = {};
         state.ResumeTiming();
@@ -67,19 +67,16 @@ void BM_ExpandPattern(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
 }
 
-// Ordering alone: the names of one group inserted and the group closed.
-void BM_OrderGroup(benchmark::State& state)
+// Ordering alone: the names of one pattern.
+void BM_OrderNames(benchmark::State& state)
 {
     const auto names = random_names(static_cast<std::size_t>(state.range(0)));
+    std::vector<std::string> ordered;
     for (auto _ : state) {
-        startup::argument_list list;
-        for (const auto& name : names)
-            list._insertarg(name);
-        list.close_group();
-        auto ordered = list.release();
         state.PauseTiming();
-        ordered = {};
+        ordered = names;  // the names of the round before freed too, out of the timing
         state.ResumeTiming();
+        args::order_names(ordered);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * names.size()));
 }
@@ -90,7 +87,7 @@ BENCHMARK(BM_ExpandPattern)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_OrderGroup)
+BENCHMARK(BM_OrderNames)
     ->Arg(20000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)

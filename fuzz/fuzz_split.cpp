@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string line(reinterpret_cast<const char*>(data) + 1, size - 1);
     line = line.substr(0, line.find('\0'));  // the platform hands over a C string
 
-    const startup::typed_command command = startup::_setuparg(program.c_str(), line.c_str());
+    const args::typed_command command = args::_setuparg(program.c_str(), line.c_str());
     const std::vector<argument> split = split_by_rules(line);
     if (command.program != program || command.arguments.size() != split.size())
         std::abort();
@@ -104,7 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
 
     std::vector<std::string> expected;
-    if (expected_names(split, expected) && startup::_wildcard(command.arguments).names != expected)
-        std::abort();
+    if (!expected_names(split, expected))
+        return 0;
+    for (std::size_t i = 0; i < split.size(); ++i)
+        if (const auto pattern = args::_wildcard(command.arguments[i]))
+            if (pattern->names != std::vector<std::string>{expected[i]})
+                std::abort();
     return 0;
 }

@@ -18,9 +18,16 @@ using strings = std::vector<std::string>;
 // What the command checks for a one-string command line.
 strings names_for(const std::string& program, const std::string& tail)
 {
-    const startup::typed_command command = startup::_setuparg(program.c_str(), tail.c_str());
+    const args::typed_command command = args::_setuparg(program.c_str(), tail.c_str());
     EXPECT_EQ(command.program, program);
-    return startup::_wildcard(command.arguments).names;
+    strings names;
+    for (const args::typed_argument& argument : command.arguments) {
+        if (auto pattern = args::_wildcard(argument))
+            names.insert(names.end(), pattern->names.begin(), pattern->names.end());
+        else
+            names.push_back(argument.text);
+    }
+    return names;
 }
 
 // Runs in a scratch directory that holds a.txt and b.txt.
@@ -82,52 +89,71 @@ TEST_F(SetupArg, SplitsByTheQuotingRules)
 TEST(FromShell, EveryByteIsTakenAsItIs)
 {
     const char* const argv[] = {"prog", "\x01*.txt", "\"*\"", "", nullptr};
-    const startup::typed_command command = startup::from_shell(4, argv);
+    const args::typed_command command = args::from_shell(4, argv);
     EXPECT_EQ(command.program, "prog");
     ASSERT_EQ(command.arguments.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(command.arguments[i].text, argv[i + 1]);
         EXPECT_TRUE(command.arguments[i].expandable) << i;
     }
-    EXPECT_EQ(startup::from_shell(0, argv + 4).program, "crc24");
+    EXPECT_EQ(args::from_shell(0, argv + 4).program, "crc24");
 }
 
-// Inserts the texts as one group and closes it.
-void insert_group(startup::argument_list& list, const strings& group)
+using Wildcard = in_scratch_directory;
+
+// Only a pattern stands for other names than its own; every other argument is no
+// expansion at all, so that the command need not copy it.
+TEST_F(Wildcard, OnlyAPatternIsExpanded)
 {
-    for (const auto& text : group)
-        list._insertarg(text);
-    list.close_group();
+    struct wildcard_case {
+        const char* text;
+        bool expandable;
+        strings names;  // none when it stands for itself
+    };
+    const wildcard_case cases[] = {
+        {"a.txt", true, {}},
+        {"*.txt", false, {}},
+        {"*.txt", true, {"a.txt", "b.txt"}},
+        {"?.txt", true, {"a.txt", "b.txt"}},
+        {"*.zzz", true, {"*.zzz"}},   // matches nothing
+        {"none/*", true, {"none/*"}}, // in a directory that does not exist
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.expandable ? "" : " quoted"));
+        const auto expanded = args::_wildcard({c.text, c.expandable});
+        ASSERT_EQ(expanded.has_value(), !c.names.empty());
+        if (!expanded)
+            continue;
+        EXPECT_EQ(expanded->names, c.names);
+        EXPECT_FALSE(expanded->unlisted);  // a directory that does not exist is no failure to list
+    }
 }
 
-TEST(InsertArg, GroupsKeepTheirOrderAndEachIsSortedByUnsignedBytes)
+TEST(OrderNames, SortsByUnsignedBytes)
 {
-    startup::argument_list list;
-    insert_group(list, {"b.txt", "\xE9t\xE9", "a", "B.TXT", "", "a.txt", "ab"});
-    insert_group(list, {"A"});
-    insert_group(list, {"z", "x"});
-    EXPECT_EQ(list.release(),
-              (strings{"", "B.TXT", "a", "a.txt", "ab", "b.txt", "\xE9t\xE9", "A", "x", "z"}));
+    strings names{"b.txt", "\xE9t\xE9", "a", "B.TXT", "", "a.txt", "ab"};
+    args::order_names(names);
+    EXPECT_EQ(names, (strings{"", "B.TXT", "a", "a.txt", "ab", "b.txt", "\xE9t\xE9"}));
 }
 
-TEST(InsertArg, OrderIsAByteSortForEveryGroupSize)
+TEST(OrderNames, IsAByteSortForEverySize)
 {
     std::mt19937 random(24);
     for (std::size_t size : {1, 2, 3, 4, 5, 7, 8, 9, 16, 31, 33, 100, 1000, 4097}) {
-        strings group;
+        strings names;
         // Short names repeat; long ones tie in their first bytes and differ late.
         for (std::size_t i = 0; i < size; ++i) {
             std::string name = "dir/";
             for (auto length = random() % 14; length > 0; --length)
                 name += random() % 2 ? 'z' : '\xE9';
-            group.push_back(name);
+            names.push_back(name);
         }
-        startup::argument_list list;
-        insert_group(list, group);
-        std::sort(group.begin(), group.end(), [](const std::string& a, const std::string& b) {
+        strings ordered = names;
+        args::order_names(ordered);
+        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
             return std::strcmp(a.c_str(), b.c_str()) < 0;
         });
-        EXPECT_EQ(list.release(), group) << size << " strings";
+        EXPECT_EQ(ordered, names) << size << " strings";
     }
 }
 

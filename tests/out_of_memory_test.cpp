@@ -120,7 +120,17 @@ struct OutOfMemory : ::testing::Test {
     }
     void TearDown() override { std::filesystem::current_path(before); }
 
-    strings prepare() const { return startup::_wildcard(startup::_setuparg("p", tail).arguments).names; }
+    strings prepare() const
+    {
+        strings names;
+        for (const args::typed_argument& argument : args::_setuparg("p", tail).arguments) {
+            if (auto pattern = args::_wildcard(argument))
+                names.insert(names.end(), pattern->names.begin(), pattern->names.end());
+            else
+                names.push_back(argument.text);
+        }
+        return names;
+    }
 };
 
 TEST_F(OutOfMemory, EveryAllocationEndsTheProcessWithStatus8)
@@ -138,7 +148,7 @@ TEST_F(OutOfMemory, EveryAllocationEndsTheProcessWithStatus8)
     for (long succeeding = 0; succeeding < needed; ++succeeding) {
         EXPECT_EXIT(
             {
-                std::set_new_handler(startup::out_of_memory);
+                std::set_new_handler(args::out_of_memory);
                 allocations_left = succeeding;
                 armed = true;
                 prepare();

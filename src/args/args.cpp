@@ -8,7 +8,7 @@
 
 #include "platform/platform.h"
 
-namespace startup {
+namespace args {
 
 void out_of_memory()
 {
@@ -92,61 +92,47 @@ typed_command from_shell(int argc, const char* const* argv)
     return command;
 }
 
-expanded_arguments _wildcard(typed_arguments arguments, platform::pattern_matches wanted)
-{
-    argument_list list;
-    list.reserve(arguments.size());  // at least one string an argument
-    std::vector<unlisted_directory> unlisted;
-    for (const auto& [text, expandable] : arguments) {
-        // A name that exists as typed is that name, even where it holds a wildcard.
-        const std::size_t wildcard = text.find_first_of("*?");
-        if (expandable && wildcard != std::string::npos && !platform::is_existing_entry(text.c_str())) {
-            if (auto failure = list._expandarg(text, wildcard, wanted))
-                unlisted.push_back(std::move(*failure));
-        } else {
-            list._insertarg(text);
-        }
-        list.close_group();
-    }
-    return {list.release(), std::move(unlisted)};
-}
-
-void argument_list::_insertarg(std::string text)
-{
-    strings.push_back(std::move(text));
-}
-
 namespace {
 
-struct expansion {
-    argument_list* list;
+struct found_names {
+    std::vector<std::string>* names;
     std::string_view prefix;
 };
 
 void add_match(void* context, const char* name)
 {
-    const auto& into = *static_cast<expansion*>(context);
+    const auto& into = *static_cast<found_names*>(context);
     std::string joined;
     joined.reserve(into.prefix.size() + std::strlen(name));
-    into.list->_insertarg(joined.append(into.prefix).append(name));
+    into.names->push_back(joined.append(into.prefix).append(name));
+}
+
+// The names of the entries that entry, a pattern, matches, or entry itself when there are none.
+expansion _expandarg(const std::string& entry, std::size_t first_wildcard, platform::pattern_matches wanted)
+{
+    expansion expanded;
+    if (const auto prefix = platform::wildcard_prefix(entry, first_wildcard)) {
+        found_names into{&expanded.names, std::string_view(entry).substr(0, *prefix)};
+        if (const int error = platform::find_files(entry, *prefix, add_match, &into, wanted))
+            expanded.unlisted = unlisted_directory{std::string(into.prefix), error};
+    }
+    if (expanded.names.empty())
+        expanded.names.push_back(entry);
+    else
+        order_names(expanded.names);
+    return expanded;
 }
 
 }  // namespace
 
-std::optional<unlisted_directory> argument_list::_expandarg(const std::string& entry,
-                                                            std::size_t first_wildcard,
-                                                            platform::pattern_matches wanted)
+std::optional<expansion> _wildcard(const typed_argument& argument, platform::pattern_matches wanted)
 {
-    const std::size_t before = strings.size();
-    std::optional<unlisted_directory> failure;
-    if (const auto prefix = platform::wildcard_prefix(entry, first_wildcard)) {
-        expansion into{this, std::string_view(entry).substr(0, *prefix)};
-        if (const int error = platform::find_files(entry, *prefix, add_match, &into, wanted))
-            failure = unlisted_directory{std::string(into.prefix), error};
-    }
-    if (strings.size() == before)
-        _insertarg(entry);
-    return failure;
+    const auto& [text, expandable] = argument;
+    // A name that exists as typed is that name, even where it holds a wildcard.
+    const std::size_t wildcard = text.find_first_of("*?");
+    if (!expandable || wildcard == std::string::npos || platform::is_existing_entry(text.c_str()))
+        return std::nullopt;
+    return _expandarg(text, wildcard, wanted);
 }
 
 namespace {
@@ -197,20 +183,15 @@ void reorder(std::string* group, std::vector<sort_entry>& entries)
 
 }  // namespace
 
-void argument_list::close_group()
-{
-    if (strings.size() - group_start > 1)
-        sort_group();
-    group_start = strings.size();
-}
-
 // A stable sort, n log n comparisons where sorting each name in as it arrives would
-// cost n². The keys, taken after the prefix that the whole group shares, keep most
+// cost n². The keys, taken after the prefix that all names share, keep most
 // comparisons inside one compact array instead of reaching into every string.
-void argument_list::sort_group()
+void order_names(std::vector<std::string>& names)
 {
-    std::string* const group = strings.data() + group_start;
-    const std::size_t size = strings.size() - group_start;
+    if (names.size() < 2)
+        return;
+    std::string* const group = names.data();
+    const std::size_t size = names.size();
     std::size_t prefix = group[0].size();
     for (std::size_t i = 1; i < size; ++i)
         prefix = shared_length(group[0], group[i], prefix);
@@ -228,10 +209,4 @@ void argument_list::sort_group()
     reorder(group, entries);
 }
 
-std::vector<std::string> argument_list::release()
-{
-    group_start = 0;
-    return std::exchange(strings, {});
-}
-
-}  // namespace startup
+}  // namespace args

@@ -2,7 +2,6 @@
 // arrives as one string, and replacing wildcard arguments by the names they match.
 #pragma once
 
-#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,7 +10,7 @@
 
 #include "platform/platform.h"
 
-namespace startup {
+namespace args {
 
 // One argument as it was typed.
 struct typed_argument {
@@ -45,47 +44,28 @@ struct unlisted_directory {
     int system_error;
 };
 
-struct expanded_arguments {
+// What a pattern stands for.
+struct expansion {
+    // The names of the entries that it matches, prefix kept, in ascending byte order, or
+    // the pattern as typed when nothing matches.
     std::vector<std::string> names;
-    std::vector<unlisted_directory> unlisted;  // in the order met
+    // The directory that it searches, when that could not be opened or listed to its end
+    // (one that does not exist aside); the names found before that are kept.
+    std::optional<unlisted_directory> unlisted;
 };
 
-// The names to check, from the arguments in order: an expandable argument that holds
-// '*' or '?' and is not itself the name of an existing entry is replaced in place by
-// the names of the files that it matches, in ascending byte order, or kept as typed
-// when nothing matches. A directory that cannot be opened or listed to its end (one
-// that does not exist aside) is told in unlisted, and the names found before that are
-// kept. With wanted so, patterns match directories as well.
-expanded_arguments _wildcard(typed_arguments arguments,
-                             platform::pattern_matches wanted = platform::pattern_matches::files);
+// What one argument stands for when it is a pattern: an expandable argument that holds
+// '*' or '?' and is not itself the name of an existing entry. No value for any other
+// argument, which stands for itself and is not copied. With wanted so, patterns match
+// directories as well.
+std::optional<expansion> _wildcard(const typed_argument& argument,
+                                   platform::pattern_matches wanted = platform::pattern_matches::files);
 
-// The strings that _wildcard collects, in groups: one group per argument, each group
-// sorted on its own and placed after the groups before it.
-class argument_list {
-public:
-    // Its sorted place within the current group is settled when the group closes.
-    void _insertarg(std::string text);
-    // Adds the names of the files that entry matches, prefix kept, or entry itself when
-    // there are none. Tells the directory when it could not be opened or listed to its end.
-    std::optional<unlisted_directory> _expandarg(
-        const std::string& entry, std::size_t first_wildcard,
-        platform::pattern_matches wanted = platform::pattern_matches::files);
-    // Orders the current group by unsigned bytes, equal strings in the order they came;
-    // whatever is inserted next starts a new group after it.
-    void close_group();
-    void reserve(std::size_t strings_count) { strings.reserve(strings_count); }
-    // Hands over every string and leaves the list empty.
-    std::vector<std::string> release();
-
-private:
-    void sort_group();
-
-    std::vector<std::string> strings;
-    std::size_t group_start = 0;  // the index where the current group begins
-};
+// Orders names by unsigned bytes, as _wildcard orders the names of a pattern.
+void order_names(std::vector<std::string>& names);
 
 // Writes the out-of-memory line on standard error and ends the process with status 8;
 // the command installs it as the new-handler before it prepares its arguments.
 [[noreturn]] void out_of_memory();
 
-}  // namespace startup
+}  // namespace args

@@ -168,7 +168,7 @@ bool check_report(const input_source& source, const check_options& options, orde
 
 }  // namespace
 
-int check_reports(startup::typed_arguments reports, const check_options& options,
+int check_reports(args::typed_arguments reports, const check_options& options,
                   const run_settings& settings, run_output& output)
 {
     bool every_report_read = true;

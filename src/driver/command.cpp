@@ -87,11 +87,11 @@ parsed_command refused(const std::string& why)
 }
 
 // List mode takes only @LIST arguments: a plain one there is most likely a mistake.
-parsed_command list_or_names(startup::typed_arguments operands)
+parsed_command list_or_names(args::typed_arguments operands)
 {
     if (!operands.front().text.starts_with('@'))
         return {command_mode::names, operands, {}, {}};
-    for (const startup::typed_argument& operand : operands)
+    for (const args::typed_argument& operand : operands)
         if (!operand.text.starts_with('@'))
             return refused(quoted(operand.text) + " is not an @LIST argument; list mode takes no other");
     return {command_mode::list, operands, {}, {}};
@@ -99,7 +99,7 @@ parsed_command list_or_names(startup::typed_arguments operands)
 
 }  // namespace
 
-parsed_command parse_command(const startup::typed_command& command)
+parsed_command parse_command(const args::typed_command& command)
 {
     const auto& arguments = command.arguments;
     options_seen seen;
@@ -111,7 +111,7 @@ parsed_command parse_command(const startup::typed_command& command)
         }
         take_option(operand->text, seen);
     }
-    const startup::typed_arguments operands(operand, arguments.end());
+    const args::typed_arguments operands(operand, arguments.end());
     if (seen.text)
         return {*seen.text, {}, {}, {}};
     if (seen.version_switch)

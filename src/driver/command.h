@@ -29,7 +29,7 @@ struct check_options {
 struct parsed_command {
     command_mode mode = command_mode::usage;
     // The arguments after the options: names, @LIST arguments or reports.
-    startup::typed_arguments operands;  // within the typed command, which outlives it
+    args::typed_arguments operands;  // within the typed command, which outlives it
     check_options check;
     std::string refusal;     // for refused: the message line, without its line end
     bool recursive = false;  // -r: every name that is a directory is walked
@@ -38,4 +38,4 @@ struct parsed_command {
 // Options are the leading arguments that start with '-' and are not "-" alone; they end
 // at the first other argument, or at "--", which is dropped. --help and --version win
 // over every other option, and the version switch over the rest.
-parsed_command parse_command(const startup::typed_command& command);
+parsed_command parse_command(const args::typed_command& command);

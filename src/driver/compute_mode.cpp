@@ -113,7 +113,7 @@ void check_names(expanded_operands& names, ordered_checks& checks, name_feed& fe
 
 }  // namespace
 
-int compute(startup::typed_arguments operands, bool list_mode, bool recursive, const char* program,
+int compute(args::typed_arguments operands, bool list_mode, bool recursive, const char* program,
             const run_settings& settings, run_output& output)
 {
     // Patterns are expanded before anything is written.

@@ -11,5 +11,5 @@
 // Checks the names that the operands give, patterns expanded, or in list mode the names
 // in each list in turn; returns the exit status. With recursive, every name that is a
 // directory is walked, and patterns match directories too.
-int compute(startup::typed_arguments operands, bool list_mode, bool recursive, const char* program,
+int compute(args::typed_arguments operands, bool list_mode, bool recursive, const char* program,
             const run_settings& settings, run_output& output);

@@ -1,31 +1,38 @@
 #include "driver/input_sources.h"
 
-#include "driver/expansion.h"
+#include "driver/report.h"
 #include "reader/read_file.h"
 
 namespace {
 
-bool is_standard_input(const startup::typed_argument& operand)
+bool is_standard_input(const args::typed_argument& operand)
 {
     return operand.text == "-";
 }
 
-// Only a pattern can stand for other names than its own.
-bool may_be_pattern(const startup::typed_argument& operand)
+void report_unlisted(const args::unlisted_directory& unlisted, run_output& output)
 {
-    return operand.expandable && operand.text.find_first_of("*?") != std::string::npos;
+    const std::string& directory = unlisted.directory;
+    output.err("crc24: cannot read directory '" + (directory.empty() ? "." : escaped_name(directory)) +
+               "': " + platform::describe(unlisted.system_error) + "\n");
 }
 
 }  // namespace
 
-expanded_operands expand_operands(startup::typed_arguments operands, bool& every_directory_listed,
+expanded_operands expand_operands(args::typed_arguments operands, bool& every_directory_listed,
                                   run_output& output, platform::pattern_matches wanted)
 {
     expanded_operands expanded{operands, {}};
-    for (std::size_t i = 0; i < operands.size(); ++i)
-        if (!is_standard_input(operands[i]) && may_be_pattern(operands[i]))
-            expanded.replaced.push_back(
-                {i, expand_names(operands.subspan(i, 1), wanted, every_directory_listed, output)});
+    for (std::size_t i = 0; i < operands.size(); ++i) {
+        auto pattern = args::_wildcard(operands[i], wanted);
+        if (!pattern)
+            continue;
+        if (pattern->unlisted) {
+            report_unlisted(*pattern->unlisted, output);
+            every_directory_listed = false;
+        }
+        expanded.replaced.push_back({i, std::move(pattern->names)});
+    }
     return expanded;
 }
 
@@ -34,7 +41,7 @@ void hand_over(expanded_operands& expanded, const std::function<void(std::string
 {
     auto replaced = expanded.replaced.begin();
     for (std::size_t i = 0; i < expanded.operands.size(); ++i) {
-        const startup::typed_argument& operand = expanded.operands[i];
+        const args::typed_argument& operand = expanded.operands[i];
         if (is_standard_input(operand)) {
             standard_input();
         } else if (replaced != expanded.replaced.end() && replaced->at == i) {
@@ -47,11 +54,11 @@ void hand_over(expanded_operands& expanded, const std::function<void(std::string
     }
 }
 
-std::vector<input_source> list_sources(startup::typed_arguments operands)
+std::vector<input_source> list_sources(args::typed_arguments operands)
 {
     std::vector<input_source> sources;
     sources.reserve(operands.size());
-    for (const startup::typed_argument& operand : operands)
+    for (const args::typed_argument& operand : operands)
         sources.push_back({operand.text.substr(1), operand.text == "@-"});
     return sources;
 }

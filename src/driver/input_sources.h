@@ -24,13 +24,13 @@ struct expanded_operands {
         std::size_t at;  // its place among the operands
         std::vector<std::string> names;
     };
-    startup::typed_arguments operands;
+    args::typed_arguments operands;
     std::vector<replaced_operand> replaced;  // in the order of the operands
 };
 
 // Every operand but "-" expanded as a file name, patterns matching what wanted says.
 // every_directory_listed becomes false when a listing broke off, which was reported.
-expanded_operands expand_operands(startup::typed_arguments operands, bool& every_directory_listed,
+expanded_operands expand_operands(args::typed_arguments operands, bool& every_directory_listed,
                                   run_output& output,
                                   platform::pattern_matches wanted = platform::pattern_matches::files);
 
@@ -40,7 +40,7 @@ void hand_over(expanded_operands& expanded, const std::function<void(std::string
 
 // The list files of @LIST operands: "@-" is standard input, and every other one names
 // its file as it stands, never expanded.
-std::vector<input_source> list_sources(startup::typed_arguments operands);
+std::vector<input_source> list_sources(args::typed_arguments operands);
 
 // False when it cannot be opened, and file.system_error() tells why.
 bool open_source(const input_source& source, platform::input_file& file);

@@ -15,7 +15,7 @@
 
 namespace {
 
-int run(const startup::typed_command& typed, run_output& output)
+int run(const args::typed_command& typed, run_output& output)
 {
     const char* program = typed.program.c_str();
     const parsed_command command = parse_command(typed);
@@ -60,7 +60,7 @@ private:
     platform::erase_on_interrupt interrupt;
 };
 
-int run_with_progress(const startup::typed_command& command)
+int run_with_progress(const args::typed_command& command)
 {
     if (!platform::error_terminal_in_use()) {
         run_output output(nullptr);
@@ -74,11 +74,11 @@ int run_with_progress(const startup::typed_command& command)
 
 // Where the platform hands the process one command-line string, that string is
 // split; otherwise the shell's vector is taken as it is.
-startup::typed_command typed_arguments(int argc, char** argv)
+args::typed_command typed_arguments(int argc, char** argv)
 {
     if (const auto line = platform::command_line())
-        return startup::_setuparg(line->program.c_str(), line->arguments.c_str());
-    return startup::from_shell(argc, argv);
+        return args::_setuparg(line->program.c_str(), line->arguments.c_str());
+    return args::from_shell(argc, argv);
 }
 
 }  // namespace
@@ -86,8 +86,8 @@ startup::typed_command typed_arguments(int argc, char** argv)
 int main(int argc, char** argv)
 {
     // First of all: from here on running out of memory ends with status 8.
-    std::set_new_handler(startup::out_of_memory);
+    std::set_new_handler(args::out_of_memory);
     // Static: the arguments live as long as the process, and stay reachable to leak checkers.
-    static const startup::typed_command typed = typed_arguments(argc, argv);
+    static const args::typed_command typed = typed_arguments(argc, argv);
     return run_with_progress(typed);
 }
