@@ -115,8 +115,8 @@ TEST_F(Wildcard, OnlyAPatternIsExpanded)
         {"*.txt", false, {}},
         {"*.txt", true, {"a.txt", "b.txt"}},
         {"?.txt", true, {"a.txt", "b.txt"}},
-        {"*.zzz", true, {"*.zzz"}},   // matches nothing
-        {"none/*", true, {"none/*"}}, // in a directory that does not exist
+        {"*.zzz", true, {"*.zzz"}},    // matches nothing
+        {"none/*", true, {"none/*"}},  // in a directory that does not exist
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + (c.expandable ? "" : " quoted"));

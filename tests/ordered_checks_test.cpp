@@ -17,14 +17,14 @@ namespace {
 using namespace std::chrono_literals;
 
 // Each name's value is its number, so a result that went to the wrong name shows.
-file_result result_of(const std::string& name)
+file_checksum result_of(const std::string& name)
 {
-    return {true, static_cast<crcword>(std::stoul(name.substr(name.find_first_of("0123456789")))), 0};
+    return {.value = static_cast<crcword>(std::stoul(name.substr(name.find_first_of("0123456789"))))};
 }
 
 class collected final : public result_sink {
 public:
-    void take(const std::string& name, const file_result& result) override
+    void take(const std::string& name, const file_checksum& result) override
     {
         EXPECT_EQ(result.value, result_of(name).value) << name;
         names.push_back(name);
@@ -54,7 +54,7 @@ TEST(OrderedChecks, ResultsComeInTheOrderOfTheNamesOnAnyNumberOfThreads)
         std::atomic<int> ahead_calls{0};
         check_steps steps{
             [](const std::string& name, read_progress*) { return result_of(name); },
-            [&](const std::string& name, read_progress&, helper_threads&) -> std::optional<file_result> {
+            [&](const std::string& name, read_progress&, helper_threads&) -> std::optional<file_checksum> {
                 ++ahead_calls;
                 // Later names finish first now and then, as small files overtake large ones.
                 if (std::stoul(name) % 7 == 0)
@@ -87,7 +87,7 @@ TEST(OrderedChecks, NamesThatMustWaitAreCheckedAtTheirTurnOnTheCallingThread)
                 ++now_elsewhere;
             return result_of(name);
         },
-        [](const std::string& name, read_progress&, helper_threads&) -> std::optional<file_result> {
+        [](const std::string& name, read_progress&, helper_threads&) -> std::optional<file_checksum> {
             if (name.starts_with("wait"))
                 return std::nullopt;
             return result_of(name);
@@ -114,7 +114,7 @@ TEST(OrderedChecks, TheWindowIsBoundedWhileANameIsHeldUp)
     std::atomic<std::size_t> added{0};
     check_steps steps{
         [](const std::string& name, read_progress*) { return result_of(name); },
-        [&](const std::string& name, read_progress&, helper_threads&) -> std::optional<file_result> {
+        [&](const std::string& name, read_progress&, helper_threads&) -> std::optional<file_checksum> {
             if (name == "1") {
                 std::unique_lock guard(lock);
                 opened.wait(guard, [&] { return gate_open; });
@@ -172,13 +172,13 @@ TEST(OrderedChecks, NamesNotReadAheadAreCheckedOnTheCallingThread)
         std::atomic<std::size_t> elsewhere{0};
         check_steps steps{
             [](const std::string& name, read_progress*) { return result_of(name); },
-            [&](const std::string& name, read_progress&, helper_threads&) -> std::optional<file_result> {
+            [&](const std::string& name, read_progress&, helper_threads&) -> std::optional<file_checksum> {
                 if (std::this_thread::get_id() != caller)
                     ++elsewhere;
                 if (name.starts_with("wait"))
                     return std::nullopt;
                 if (name.starts_with("missing"))
-                    return file_result{false, result_of(name).value, 23};
+                    return file_checksum{.value = result_of(name).value, .code = 23};
                 return result_of(name);
             }};
         collected sink;

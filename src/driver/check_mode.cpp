@@ -29,11 +29,11 @@ public:
     {
     }
     void expect(crcword value) { expected.push_back(value); }
-    void take(const std::string& name, const file_result& result) override
+    void take(const std::string& name, const file_checksum& result) override
     {
         const crcword stored = expected.front();
         expected.pop_front();
-        if (!result.valid && result.code == platform::error_not_found && options.ignore_missing) {
+        if (result.code == platform::error_not_found && options.ignore_missing) {
             ++tally.not_checked;
             return;
         }
@@ -42,7 +42,7 @@ public:
             output.err(changed_while_read(name));
         }
         std::string verdict;
-        if (!result.valid) {
+        if (result.code != 0) {
             ++tally.unreadable;
             verdict = "error " + std::to_string(result.code);
         } else if (result.value == stored) {
@@ -168,8 +168,8 @@ bool check_report(const input_source& source, const check_options& options, orde
 
 }  // namespace
 
-int check_reports(args::typed_arguments reports, const check_options& options,
-                  const run_settings& settings, run_output& output)
+int check_reports(args::typed_arguments reports, const check_options& options, const run_settings& settings,
+                  run_output& output)
 {
     bool every_report_read = true;
     expanded_operands sources = expand_operands(reports, every_report_read, output);

@@ -10,5 +10,5 @@
 
 // Checks the entries of every report; 0 only when every report was read and holds a
 // result line, and every entry checked out.
-int check_reports(args::typed_arguments reports, const check_options& options,
-                  const run_settings& settings, run_output& output);
+int check_reports(args::typed_arguments reports, const check_options& options, const run_settings& settings,
+                  run_output& output);

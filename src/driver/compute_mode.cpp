@@ -12,6 +12,7 @@
 #include "driver/settings.h"
 #include "driver/texts.h"
 #include "driver/work_ahead.h"
+#include "reader/read_file.h"
 
 namespace {
 
@@ -20,16 +21,17 @@ namespace {
 class result_lines final : public result_sink {
 public:
     explicit result_lines(run_output& output) : output(output), pending(output) {}
-    void take(const std::string& name, const file_result& result) override
+    void take(const std::string& name, const file_checksum& result) override
     {
         if (result.changed) {
             flush();  // the lines before it, then the message, then its own line
             output.err(changed_while_read(name));
         }
-        const std::string verdict = result.valid ? std::to_string(static_cast<unsigned long>(result.value))
-                                                 : "error " + std::to_string(result.code);
+        const std::string verdict = result.code == 0
+                                        ? std::to_string(static_cast<unsigned long>(result.value))
+                                        : "error " + std::to_string(result.code);
         pending.add(result_text(name, verdict));
-        if (!result.valid)
+        if (result.code != 0)
             rc = 1;
     }
     void flush() override { pending.flush(); }
@@ -103,7 +105,7 @@ void check_names(expanded_operands& names, ordered_checks& checks, name_feed& fe
             checks.finish_all();
             if (meter)
                 meter->start("-");
-            const file_result result = check_standard_input(kernel, meter);
+            const file_checksum result = read_standard_input(kernel, meter);
             if (meter)
                 meter->finish();
             lines.take("-", result);

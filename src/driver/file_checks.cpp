@@ -4,48 +4,33 @@
 
 namespace {
 
-struct checked {
-    file_result result;
-    bool waited_for_disk;  // reading only from memory was asked for and not possible
-    bool out_of_handles;
-};
-
-checked check_file(const char* name, read_progress* progress, const read_options& options)
-{
-    const file_checksum sum = read_file(name, options, progress);
-    const bool valid = sum.code == 0 && !sum.waited_for_disk;
-    return {{valid, sum.value, sum.code, sum.changed}, sum.waited_for_disk, sum.out_of_handles};
-}
-
-file_result check_now(work_ahead& ahead, const std::string& name, read_progress* progress,
-                      crc24_kernels::kernel_function kernel)
+file_checksum check_now(work_ahead& ahead, const std::string& name, read_progress* progress,
+                        crc24_kernels::kernel_function kernel)
 {
     read_options options;
     options.kernel = kernel;
-    return ahead
-        .at_turn([&] { return check_file(name.c_str(), progress, options); },
-                 [](const checked& first) { return first.out_of_handles; })
-        .result;
+    return ahead.at_turn([&] { return read_file(name.c_str(), options, progress); },
+                         [](const file_checksum& first) { return first.out_of_handles; });
 }
 
-std::optional<file_result> check_ahead(const std::string& name, read_progress& progress,
-                                       helper_threads& helpers, platform::disk_kinds& disks,
-                                       crc24_kernels::kernel_function kernel)
+std::optional<file_checksum> check_ahead(const std::string& name, read_progress& progress,
+                                         helper_threads& helpers, platform::disk_kinds& disks,
+                                         crc24_kernels::kernel_function kernel)
 {
     bool missing = false;
     const auto facts = platform::regular_file_facts(name.c_str(), disks, &missing);
     // Opening it at its turn would find nothing either: no turn need be waited for.
     if (missing)
-        return file_result{false, 0, platform::error_not_found};
+        return file_checksum{.code = platform::error_not_found};
     if (!facts)
         return std::nullopt;
     // What a spinning disk still has to give is read at the file's turn, by one reader in order.
-    const checked ahead_of_turn =
-        check_file(name.c_str(), &progress, {kernel, &helpers, facts->rotational, facts->version});
+    const file_checksum ahead_of_turn =
+        read_file(name.c_str(), {kernel, &helpers, facts->rotational, facts->version}, &progress);
     // A failure may come of the reads beside it, such as a lack of handles: not a verdict.
-    if (ahead_of_turn.waited_for_disk || !ahead_of_turn.result.valid)
+    if (ahead_of_turn.waited_for_disk || ahead_of_turn.code != 0)
         return std::nullopt;
-    return ahead_of_turn.result;
+    return ahead_of_turn;
 }
 
 }  // namespace

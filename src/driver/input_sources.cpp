@@ -1,7 +1,6 @@
 #include "driver/input_sources.h"
 
 #include "driver/report.h"
-#include "reader/read_file.h"
 
 namespace {
 
@@ -66,10 +65,4 @@ std::vector<input_source> list_sources(args::typed_arguments operands)
 bool open_source(const input_source& source, platform::input_file& file)
 {
     return source.standard_input ? file.open_standard_input() : file.open(source.name.c_str());
-}
-
-file_result check_standard_input(crc24_kernels::kernel_function kernel, read_progress* progress)
-{
-    const file_checksum sum = read_standard_input(kernel, progress);
-    return {sum.code == 0, sum.value, sum.code};
 }

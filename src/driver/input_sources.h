@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "args/args.h"
-#include "driver/ordered_checks.h"
 #include "driver/output.h"
 #include "platform/platform.h"
 
@@ -44,6 +43,3 @@ std::vector<input_source> list_sources(args::typed_arguments operands);
 
 // False when it cannot be opened, and file.system_error() tells why.
 bool open_source(const input_source& source, platform::input_file& file);
-
-// The checksum of what is left of standard input, read on the calling thread.
-file_result check_standard_input(crc24_kernels::kernel_function kernel, read_progress* progress);

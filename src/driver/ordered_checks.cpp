@@ -106,7 +106,7 @@ void ordered_checks::check_ahead(entry& e, std::uint64_t turn)
 }
 
 // Publishes a worker's answer; the calling thread is woken only when it waits for this entry.
-void ordered_checks::settle(entry& e, std::optional<file_result> result)
+void ordered_checks::settle(entry& e, std::optional<file_checksum> result)
 {
     if (result)
         e.result = *result;
@@ -135,7 +135,7 @@ void ordered_checks::settle_front()
     } else if (wait_for(front) == entry::state::on_its_turn) {
         check_at_turn(front);
     } else {
-        count_settled(front.result.valid);
+        count_settled(front.result.code == 0);
     }
     hand_over_ready();
 }
@@ -156,7 +156,7 @@ bool ordered_checks::check_here(entry& front)
         return false;
     front.result = *result;
     front.set(entry::state::finished);
-    count_settled(result->valid);
+    count_settled(result->code == 0);
     return true;
 }
 

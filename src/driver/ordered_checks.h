@@ -30,29 +30,21 @@ public:
     std::atomic<std::uint64_t> done{0}, total{0};
 };
 
-// What checking one file gave.
-struct file_result {
-    bool valid;
-    crcword value;         // when valid
-    int code;              // the error code, when not
-    bool changed = false;  // code 60 because the file changed each time it was read
-};
-
 // How one name is checked.
 struct check_steps {
     // At the name's turn, on the calling thread.
-    std::function<file_result(const std::string& name, read_progress* progress)> now;
+    std::function<file_checksum(const std::string& name, read_progress* progress)> now;
     // On a worker, ahead of the name's turn, with threads to borrow for a large file;
     // no value when the name must wait for its turn.
-    std::function<std::optional<file_result>(const std::string& name, read_progress& progress,
-                                             helper_threads& helpers)>
+    std::function<std::optional<file_checksum>(const std::string& name, read_progress& progress,
+                                               helper_threads& helpers)>
         ahead;
 };
 
 // Where the results go, on the calling thread, in the order of the names.
 class result_sink {
 public:
-    virtual void take(const std::string& name, const file_result& result) = 0;
+    virtual void take(const std::string& name, const file_checksum& result) = 0;
     // Follows each run of results taken: they may go out now.
     virtual void flush() = 0;
 
@@ -98,7 +90,7 @@ private:
         void queue(std::uint64_t of_turn) { stamped.store(stamp(of_turn, state::queued)); }
 
         std::string name;
-        file_result result{};  // written before it becomes finished
+        file_checksum result;  // written before it becomes finished
         progress_cell read_so_far;
 
     private:
@@ -141,7 +133,7 @@ private:
     void check_at_turn(entry& front);
     entry::state wait_for(entry& front);
     void hand_over_ready();
-    void settle(entry& e, std::optional<file_result> result);
+    void settle(entry& e, std::optional<file_checksum> result);
     void check_ahead(entry& e, std::uint64_t turn);
     void count_settled(bool read_ahead);
 
