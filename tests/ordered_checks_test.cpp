@@ -1,4 +1,4 @@
-// The ordered window with steps of the test's own: results in the order of the names
+// The ordered window with steps of the test's own: results and tags in the order of the names
 // on any number of threads, a bounded window, and names that must wait for their turn.
 #include "driver/ordered_checks.h"
 
@@ -22,11 +22,18 @@ file_checksum result_of(const std::string& name)
     return {.value = static_cast<crcword>(std::stoul(name.substr(name.find_first_of("0123456789"))))};
 }
 
+// Each entry's tag differs from its value, so a tag that went to another entry shows.
+entry_tag tag_of(const std::string& name)
+{
+    return result_of(name).value * 2 + 1;
+}
+
 class collected final : public result_sink {
 public:
-    void take(const std::string& name, const file_checksum& result) override
+    void take(const std::string& name, entry_tag tag, const file_checksum& result) override
     {
         EXPECT_EQ(result.value, result_of(name).value) << name;
+        EXPECT_EQ(tag, tag_of(name)) << name;
         names.push_back(name);
         ++taken;
     }
@@ -65,7 +72,7 @@ TEST(OrderedChecks, ResultsComeInTheOrderOfTheNamesOnAnyNumberOfThreads)
         {
             ordered_checks checks(threads, steps, nullptr, sink);
             for (const auto& name : names)
-                checks.add(name);
+                checks.add(name, tag_of(name));
         }
         EXPECT_EQ(sink.names, names);
         EXPECT_GT(sink.flushes, 0);
@@ -96,7 +103,7 @@ TEST(OrderedChecks, NamesThatMustWaitAreCheckedAtTheirTurnOnTheCallingThread)
     {
         ordered_checks checks(4, steps, nullptr, sink);
         for (const auto& name : names)
-            checks.add(name);
+            checks.add(name, tag_of(name));
     }
     EXPECT_EQ(sink.names, names);
     EXPECT_EQ(now_elsewhere, 0);
@@ -126,7 +133,7 @@ TEST(OrderedChecks, TheWindowIsBoundedWhileANameIsHeldUp)
     std::thread adding([&] {
         ordered_checks checks(threads, steps, nullptr, sink);
         for (const auto& name : names) {
-            checks.add(name);
+            checks.add(name, tag_of(name));
             ++added;
         }
     });
@@ -185,7 +192,7 @@ TEST(OrderedChecks, NamesNotReadAheadAreCheckedOnTheCallingThread)
         {
             ordered_checks checks(threads, steps, nullptr, sink);
             for (const auto& name : r.names)
-                checks.add(name);
+                checks.add(name, tag_of(name));
         }
         EXPECT_EQ(sink.names, r.names);
         EXPECT_LE(elsewhere.load(), r.most_elsewhere);

@@ -1,7 +1,7 @@
 #include "driver/check_mode.h"
 
-#include <deque>
 #include <string>
+#include <utility>
 
 #include "driver/file_checks.h"
 #include "driver/input_sources.h"
@@ -18,21 +18,28 @@ struct report_tally {
     std::size_t ok = 0, failed = 0, unreadable = 0, not_checked = 0, malformed = 0;
     std::size_t checked() const { return ok + failed + unreadable; }
     bool holds_result_lines() const { return checked() + not_checked + malformed > 0; }
+
+    report_tally& operator+=(const report_tally& more)
+    {
+        ok += more.ok;
+        failed += more.failed;
+        unreadable += more.unreadable;
+        not_checked += more.not_checked;
+        malformed += more.malformed;
+        return *this;
+    }
 };
 
-// One verdict line per checked entry, in report order, as the options ask; the stored
-// values wait here in the same order as their names wait in the window.
+// One verdict line per checked entry, in report order, as the options ask; each entry's
+// tag is the value that its report holds.
 class verdict_lines final : public result_sink {
 public:
     verdict_lines(const check_options& options, run_output& output)
         : options(options), output(output), pending(output)
     {
     }
-    void expect(crcword value) { expected.push_back(value); }
-    void take(const std::string& name, const file_checksum& result) override
+    void take(const std::string& name, entry_tag stored, const file_checksum& result) override
     {
-        const crcword stored = expected.front();
-        expected.pop_front();
         if (result.code == platform::error_not_found && options.ignore_missing) {
             ++tally.not_checked;
             return;
@@ -59,14 +66,14 @@ public:
         pending.add(result_text(name, verdict));
     }
     void flush() override { pending.flush(); }
-
-    report_tally tally;
+    // What the verdicts since the last call came to; from then on they count anew.
+    report_tally counted() { return std::exchange(tally, {}); }
 
 private:
     const check_options& options;
     run_output& output;
-    std::deque<crcword> expected;
     pending_lines pending;
+    report_tally tally;
 };
 
 void report_failed(const std::string& report_name, int system_error, run_output& output)
@@ -92,12 +99,8 @@ void summarize(const std::string& report_name, const report_tally& t, run_output
 class report_entries final : public record_taker {
 public:
     report_entries(const std::string& report_name, bool tell_malformed, ordered_checks& checks,
-                   verdict_lines& lines, run_output& output)
-        : report_name(report_name),
-          tell_malformed(tell_malformed),
-          checks(checks),
-          lines(lines),
-          output(output)
+                   run_output& output)
+        : report_name(report_name), tell_malformed(tell_malformed), checks(checks), output(output)
     {
     }
     void take(std::vector<record>& text_lines) override
@@ -111,6 +114,8 @@ public:
     }
     void answer_all() override { checks.finish_all(); }
 
+    report_tally tally;  // of the lines that name no entry to check
+
 private:
     void take(report_line line, std::size_t line_number)
     {
@@ -118,11 +123,10 @@ private:
         case report_line::kind::skipped:
             return;
         case report_line::kind::error:
-            ++lines.tally.not_checked;
+            ++tally.not_checked;
             return;
         case report_line::kind::value:
-            lines.expect(line.number);
-            checks.add(std::move(line.name));
+            checks.add(std::move(line.name), line.number);
             return;
         case report_line::kind::malformed:
             malformed(line_number, "not a result line");
@@ -130,7 +134,7 @@ private:
     }
     void malformed(std::size_t line_number, const std::string& why)
     {
-        ++lines.tally.malformed;
+        ++tally.malformed;
         if (!tell_malformed)
             return;
         checks.finish_all();  // the verdicts before it come out before the message
@@ -141,29 +145,33 @@ private:
     const std::string& report_name;
     const bool tell_malformed;
     ordered_checks& checks;
-    verdict_lines& lines;
     run_output& output;
 };
 
-// Checks one report's entries; false when it could not be read to its end, which
-// was reported. Its tally is in lines.
-bool check_report(const input_source& source, const check_options& options, ordered_checks& checks,
-                  verdict_lines& lines, run_output& output)
+struct report_outcome {
+    bool read_to_end;  // when not, that was reported
+    report_tally tally;
+};
+
+// Checks one report's entries; every verdict is out by its return.
+report_outcome check_report(const input_source& source, const check_options& options, ordered_checks& checks,
+                            verdict_lines& lines, run_output& output)
 {
     platform::input_file report;
     if (!open_source(source, report)) {
         report_failed(source.name, report.system_error(), output);
-        return false;
+        return {false, {}};
     }
-    report_entries entries(source.name, !options.status_only, checks, lines, output);
+    report_entries entries(source.name, !options.status_only, checks, output);
     record_splitter splitter(record_splitter::kind::report);
-    if (!read_records(report, splitter, entries)) {
+    const bool read_to_end = read_records(report, splitter, entries);
+    report_tally tally = lines.counted();
+    tally += entries.tally;
+    if (!read_to_end)
         report_failed(source.name, report.system_error(), output);
-        return false;
-    }
-    if (!options.status_only)
-        summarize(source.name, lines.tally, output);
-    return true;
+    else if (!options.status_only)
+        summarize(source.name, tally, output);
+    return {read_to_end, tally};
 }
 
 }  // namespace
@@ -180,9 +188,8 @@ int check_reports(args::typed_arguments reports, const check_options& options, c
     bool all_ok = true;
     std::size_t checked = 0;
     const auto check_one = [&](const input_source& source) {
-        lines.tally = {};
-        every_report_read = check_report(source, options, checks, lines, output) && every_report_read;
-        const report_tally& t = lines.tally;
+        const auto [read_to_end, t] = check_report(source, options, checks, lines, output);
+        every_report_read = read_to_end && every_report_read;
         all_ok = all_ok && t.failed == 0 && t.unreadable == 0 && t.malformed == 0 && t.holds_result_lines();
         checked += t.checked();
     };

@@ -21,7 +21,7 @@ namespace {
 class result_lines final : public result_sink {
 public:
     explicit result_lines(run_output& output) : output(output), pending(output) {}
-    void take(const std::string& name, const file_checksum& result) override
+    void take(const std::string& name, entry_tag, const file_checksum& result) override
     {
         if (result.changed) {
             flush();  // the lines before it, then the message, then its own line
@@ -108,7 +108,7 @@ void check_names(expanded_operands& names, ordered_checks& checks, name_feed& fe
             const file_checksum result = read_standard_input(kernel, meter);
             if (meter)
                 meter->finish();
-            lines.take("-", result);
+            lines.take("-", {}, result);
             lines.flush();
         });
 }

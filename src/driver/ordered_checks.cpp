@@ -40,10 +40,10 @@ ordered_checks::~ordered_checks()
     finish_all();
 }
 
-void ordered_checks::add(std::string name)
+void ordered_checks::add(std::string name, entry_tag tag)
 {
     // Only this thread changes the window; workers reach their entries through batches.
-    window.push_back(std::move(name));
+    window.push_back(std::move(name), tag);
     ++unposted;  // the entries not handed out stay the newest ones, in every mode
     if (alone) {
         finish_all();
@@ -221,7 +221,8 @@ void ordered_checks::hand_over_ready()
 {
     bool any = false;
     while (!window.empty() && window.front().now() == entry::state::finished) {
-        results.take(window.front().name, window.front().result);
+        const entry& front = window.front();
+        results.take(front.name, front.tag, front.result);
         window.pop_front();
         any = true;
     }
@@ -229,13 +230,14 @@ void ordered_checks::hand_over_ready()
         results.flush();
 }
 
-void ordered_checks::entry_ring::push_back(std::string name)
+void ordered_checks::entry_ring::push_back(std::string name, entry_tag tag)
 {
     const std::size_t place = (head + count) % capacity;
     if (place == slots.size())
         slots.emplace_back();
     entry& e = slots[place];
     e.name = std::move(name);
+    e.tag = tag;
     e.read_so_far.done = 0;
     e.read_so_far.total = 0;
     e.queue(turns++);  // last: from here on a worker handed this turn may take it

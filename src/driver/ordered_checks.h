@@ -41,10 +41,14 @@ struct check_steps {
         ahead;
 };
 
+// What the sink is to know of an entry besides its name, handed in with the name: in
+// check mode the value that the report holds for it.
+using entry_tag = crcword;
+
 // Where the results go, on the calling thread, in the order of the names.
 class result_sink {
 public:
-    virtual void take(const std::string& name, const file_checksum& result) = 0;
+    virtual void take(const std::string& name, entry_tag tag, const file_checksum& result) = 0;
     // Follows each run of results taken: they may go out now.
     virtual void flush() = 0;
 
@@ -69,7 +73,7 @@ public:
 
     // Takes the next name; may hand over the results that are ready and wait for
     // the oldest ones while the window is full.
-    void add(std::string name);
+    void add(std::string name, entry_tag tag = 0);
     // Hands over every result still to come; then the window is empty.
     void finish_all();
     // The workers, for other work that runs ahead of the names; null with one thread.
@@ -90,6 +94,7 @@ private:
         void queue(std::uint64_t of_turn) { stamped.store(stamp(of_turn, state::queued)); }
 
         std::string name;
+        entry_tag tag = 0;
         file_checksum result;  // written before it becomes finished
         progress_cell read_so_far;
 
@@ -116,7 +121,7 @@ private:
         entry& at(std::size_t k) { return slots[(head + k) % capacity]; }
         entry& front() { return at(0); }
         // With fewer than capacity entries in the ring.
-        void push_back(std::string name);
+        void push_back(std::string name, entry_tag tag);
         void pop_front();
 
     private:
