@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -44,6 +45,27 @@ public:
     int flushes = 0;
 };
 
+// A window over workers of its own, wired as a run wires them: every result out, then
+// the workers stop, then the window goes.
+class window_on_workers {
+public:
+    window_on_workers(unsigned threads, const check_steps& steps, result_sink& sink)
+        : workers(threads > 1 ? std::make_unique<worker_pool>(threads) : nullptr),
+          window(workers.get(), steps, nullptr, sink)
+    {
+    }
+    ~window_on_workers()
+    {
+        window.finish_all();
+        workers.reset();
+    }
+    void add(const std::string& name) { window.add(name, tag_of(name)); }
+
+private:
+    std::unique_ptr<worker_pool> workers;
+    ordered_checks window;
+};
+
 std::vector<std::string> numbered(std::size_t count, const std::string& prefix = "")
 {
     std::vector<std::string> names;
@@ -70,9 +92,9 @@ TEST(OrderedChecks, ResultsComeInTheOrderOfTheNamesOnAnyNumberOfThreads)
             }};
         collected sink;
         {
-            ordered_checks checks(threads, steps, nullptr, sink);
+            window_on_workers checks(threads, steps, sink);
             for (const auto& name : names)
-                checks.add(name, tag_of(name));
+                checks.add(name);
         }
         EXPECT_EQ(sink.names, names);
         EXPECT_GT(sink.flushes, 0);
@@ -101,9 +123,9 @@ TEST(OrderedChecks, NamesThatMustWaitAreCheckedAtTheirTurnOnTheCallingThread)
         }};
     collected sink;
     {
-        ordered_checks checks(4, steps, nullptr, sink);
+        window_on_workers checks(4, steps, sink);
         for (const auto& name : names)
-            checks.add(name, tag_of(name));
+            checks.add(name);
     }
     EXPECT_EQ(sink.names, names);
     EXPECT_EQ(now_elsewhere, 0);
@@ -131,9 +153,9 @@ TEST(OrderedChecks, TheWindowIsBoundedWhileANameIsHeldUp)
     collected sink;
     const auto names = numbered(3000);
     std::thread adding([&] {
-        ordered_checks checks(threads, steps, nullptr, sink);
+        window_on_workers checks(threads, steps, sink);
         for (const auto& name : names) {
-            checks.add(name, tag_of(name));
+            checks.add(name);
             ++added;
         }
     });
@@ -190,9 +212,9 @@ TEST(OrderedChecks, NamesNotReadAheadAreCheckedOnTheCallingThread)
             }};
         collected sink;
         {
-            ordered_checks checks(threads, steps, nullptr, sink);
+            window_on_workers checks(threads, steps, sink);
             for (const auto& name : r.names)
-                checks.add(name, tag_of(name));
+                checks.add(name);
         }
         EXPECT_EQ(sink.names, r.names);
         EXPECT_LE(elsewhere.load(), r.most_elsewhere);

@@ -3,13 +3,12 @@
 #include <string>
 #include <utility>
 
-#include "driver/file_checks.h"
 #include "driver/input_sources.h"
 #include "driver/ordered_checks.h"
+#include "driver/read_run.h"
 #include "driver/records.h"
 #include "driver/report.h"
 #include "driver/settings.h"
-#include "driver/work_ahead.h"
 
 namespace {
 
@@ -182,13 +181,11 @@ int check_reports(args::typed_arguments reports, const check_options& options, c
     bool every_report_read = true;
     expanded_operands sources = expand_operands(reports, every_report_read, output);
     verdict_lines lines(options, output);
-    work_ahead ahead;  // before the checks, whose workers pass it until they stop
-    file_checks files(ahead, settings.kernel);
-    ordered_checks checks(settings.threads, files.steps(), output.meter(), lines);
+    read_run run(settings, output.meter(), lines);
     bool all_ok = true;
     std::size_t checked = 0;
     const auto check_one = [&](const input_source& source) {
-        const auto [read_to_end, t] = check_report(source, options, checks, lines, output);
+        const auto [read_to_end, t] = check_report(source, options, run.window(), lines, output);
         every_report_read = read_to_end && every_report_read;
         all_ok = all_ok && t.failed == 0 && t.unreadable == 0 && t.malformed == 0 && t.holds_result_lines();
         checked += t.checked();

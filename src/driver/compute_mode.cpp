@@ -3,15 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "driver/file_checks.h"
 #include "driver/input_sources.h"
 #include "driver/name_feed.h"
 #include "driver/ordered_checks.h"
+#include "driver/read_run.h"
 #include "driver/records.h"
 #include "driver/report.h"
 #include "driver/settings.h"
 #include "driver/texts.h"
-#include "driver/work_ahead.h"
 #include "reader/read_file.h"
 
 namespace {
@@ -74,10 +73,10 @@ private:
     run_output& output;
 };
 
-// Checks every name of each list in turn, as the names arrive; 1 when a list could
+// Reads every name of each list in turn, as the names arrive; 1 when a list could
 // not be read to its end, which was reported.
-int check_lists(const std::vector<input_source>& lists, ordered_checks& checks, name_feed& feed,
-                run_output& output)
+int read_lists(const std::vector<input_source>& lists, ordered_checks& checks, name_feed& feed,
+               run_output& output)
 {
     int rc = 0;
     for (const input_source& list : lists) {
@@ -96,8 +95,8 @@ int check_lists(const std::vector<input_source>& lists, ordered_checks& checks, 
 }
 
 // Standard input is read at its turn, on this thread, after every line before it is out.
-void check_names(expanded_operands& names, ordered_checks& checks, name_feed& feed, result_lines& lines,
-                 crc24_kernels::kernel_function kernel, progress_meter* meter)
+void read_names(expanded_operands& names, ordered_checks& checks, name_feed& feed, result_lines& lines,
+                crc24_kernels::kernel_function kernel, progress_meter* meter)
 {
     hand_over(
         names, [&feed](std::string name) { feed.add(std::move(name)); },
@@ -113,32 +112,41 @@ void check_names(expanded_operands& names, ordered_checks& checks, name_feed& fe
         });
 }
 
-}  // namespace
-
-int compute(args::typed_arguments operands, bool list_mode, bool recursive, const char* program,
-            const run_settings& settings, run_output& output)
+void write_banner(const char* program, run_output& output)
 {
-    // Patterns are expanded before anything is written.
-    bool every_directory_listed = true;
-    const auto wanted =
-        recursive ? platform::pattern_matches::files_and_directories : platform::pattern_matches::files;
-    const std::vector<input_source> lists = list_mode ? list_sources(operands) : std::vector<input_source>{};
-    expanded_operands names;
-    if (!list_mode)
-        names = expand_operands(operands, every_directory_listed, output, wanted);
     output.err(std::string(progress_line) + "\n");
     // The empty line goes with the banner, so that each result line leaves whole.
     output.out(banner_line(program) + "\n");
+}
+
+}  // namespace
+
+int compute_names(args::typed_arguments operands, bool recursive, const char* program,
+                  const run_settings& settings, run_output& output)
+{
+    // Patterns are expanded before anything is written.
+    bool every_directory_listed = true;
+    expanded_operands names = expand_operands(
+        operands, every_directory_listed, output,
+        recursive ? platform::pattern_matches::files_and_directories : platform::pattern_matches::files);
+    write_banner(program, output);
     result_lines lines(output);
-    work_ahead ahead;  // before the checks, whose workers pass it until they stop
-    file_checks files(ahead, settings.kernel);
-    ordered_checks checks(settings.threads, files.steps(), output.meter(), lines);
-    name_feed feed(checks, ahead, recursive);
-    int rc = every_directory_listed ? 0 : 1;
-    if (list_mode)
-        rc |= check_lists(lists, checks, feed, output);
-    else
-        check_names(names, checks, feed, lines, settings.kernel, output.meter());
-    checks.finish_all();
+    read_run run(settings, output.meter(), lines);
+    name_feed feed = run.feed(recursive);
+    read_names(names, run.window(), feed, lines, settings.kernel, output.meter());
+    run.window().finish_all();
+    return (every_directory_listed ? 0 : 1) | lines.status();
+}
+
+int compute_lists(args::typed_arguments lists, bool recursive, const char* program,
+                  const run_settings& settings, run_output& output)
+{
+    const std::vector<input_source> sources = list_sources(lists);
+    write_banner(program, output);
+    result_lines lines(output);
+    read_run run(settings, output.meter(), lines);
+    name_feed feed = run.feed(recursive);
+    const int rc = read_lists(sources, run.window(), feed, output);
+    run.window().finish_all();
     return rc | lines.status();
 }

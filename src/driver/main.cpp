@@ -46,8 +46,9 @@ int run(const args::typed_command& typed, run_output& output)
         return 1;
     if (command.mode == command_mode::check)
         return check_reports(command.operands, command.check, *settings, output);
-    return compute(command.operands, command.mode == command_mode::list, command.recursive, program,
-                   *settings, output);
+    if (command.mode == command_mode::list)
+        return compute_lists(command.operands, command.recursive, program, *settings, output);
+    return compute_names(command.operands, command.recursive, program, *settings, output);
 }
 
 // Standard error's terminal, for the progress meter.

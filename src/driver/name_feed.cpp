@@ -47,8 +47,8 @@ void name_feed::add(std::string name)
         return;
     }
     walk::runner ahead_of_turn;
-    if (helper_threads* const workers = checks.workers_to_lend())
-        ahead_of_turn = [workers](std::function<void()> task) { workers->lend(std::move(task)); };
+    if (workers)
+        ahead_of_turn = [pool = workers](std::function<void()> task) { pool->post(std::move(task)); };
     walk::tree_walk walk(name, listings(ahead), std::move(ahead_of_turn));
     while (auto below = walk.next())
         checks.add(std::move(*below));

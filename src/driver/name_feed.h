@@ -5,14 +5,15 @@
 
 #include "driver/ordered_checks.h"
 #include "driver/work_ahead.h"
+#include "threads/worker_pool.h"
 
 class name_feed {
 public:
     // With recursive, a name that is a directory, also through a link, gives way to
-    // the names below it. The listings made ahead pass the run's gate, which outlives
-    // the workers that make them.
-    name_feed(ordered_checks& checks, work_ahead& ahead, bool recursive)
-        : checks(checks), ahead(ahead), recursive(recursive)
+    // the names below it. The listings are made ahead on the run's workers, when it has
+    // any, and pass the run's gate, which outlives them.
+    name_feed(ordered_checks& checks, work_ahead& ahead, worker_pool* workers, bool recursive)
+        : checks(checks), ahead(ahead), workers(workers), recursive(recursive)
     {
     }
 
@@ -23,5 +24,6 @@ private:
 
     ordered_checks& checks;
     work_ahead& ahead;
+    worker_pool* const workers;
     const bool recursive;
 };

@@ -19,25 +19,18 @@ constexpr std::size_t names_per_batch_per_thread = 64;
 
 }  // namespace
 
-ordered_checks::ordered_checks(unsigned threads, check_steps steps, progress_meter* progress,
+ordered_checks::ordered_checks(worker_pool* workers, check_steps steps, progress_meter* progress,
                                result_sink& results)
-    : steps(std::move(steps)),
+    : workers(workers),
+      steps(std::move(steps)),
       progress(progress),
       results(results),
-      window_limit(threads > 1 ? names_ahead_per_thread * threads : 1),
-      batch_limit(threads > 1 ? names_per_batch_per_thread * threads : 1),
+      window_limit(workers ? names_ahead_per_thread * workers->limit() : 1),
+      batch_limit(workers ? names_per_batch_per_thread * workers->limit() : 1),
       window(window_limit)
 {
-    // The pool starts its threads only as the checks hand it work.
-    if (threads > 1) {
-        workers = std::make_unique<worker_pool>(threads);
-        helpers = std::make_unique<lent_workers>(*workers);
-    }
-}
-
-ordered_checks::~ordered_checks()
-{
-    finish_all();
+    if (workers)
+        helpers.emplace(*workers);
 }
 
 void ordered_checks::add(std::string name, entry_tag tag)

@@ -64,10 +64,13 @@ protected:
 // comes, as is a name that no worker has taken by then. After a run of names that
 // could not go ahead the calling thread checks them alone again. With one thread
 // everything happens on the calling thread, one name after another.
+//
+// The workers are lent by the run, none with one thread. Tasks of the window may wait in
+// their queue after its last result: finish_all comes before they stop, and they stop
+// before the window goes.
 class ordered_checks {
 public:
-    ordered_checks(unsigned threads, check_steps steps, progress_meter* progress, result_sink& results);
-    ~ordered_checks();
+    ordered_checks(worker_pool* workers, check_steps steps, progress_meter* progress, result_sink& results);
     ordered_checks(const ordered_checks&) = delete;
     ordered_checks& operator=(const ordered_checks&) = delete;
 
@@ -76,8 +79,6 @@ public:
     void add(std::string name, entry_tag tag = 0);
     // Hands over every result still to come; then the window is empty.
     void finish_all();
-    // The workers, for other work that runs ahead of the names; null with one thread.
-    helper_threads* workers_to_lend() const { return helpers.get(); }
 
 private:
     struct entry {
@@ -142,7 +143,7 @@ private:
     void check_ahead(entry& e, std::uint64_t turn);
     void count_settled(bool read_ahead);
 
-    // The workers, lent to the reads of large files.
+    // The workers, lent on to the reads of large files.
     class lent_workers final : public helper_threads {
     public:
         explicit lent_workers(worker_pool& pool) : pool(pool) {}
@@ -153,6 +154,8 @@ private:
         worker_pool& pool;
     };
 
+    worker_pool* const workers;
+    std::optional<lent_workers> helpers;  // over workers, when there are any
     const check_steps steps;
     progress_meter* const progress;
     result_sink& results;
@@ -166,6 +169,4 @@ private:
     std::mutex lock;                              // for waiting on settled
     std::condition_variable settled;              // the awaited entry's state changed
     std::atomic<const entry*> awaited = nullptr;  // what the calling thread waits for
-    std::unique_ptr<lent_workers> helpers;        // over workers
-    std::unique_ptr<worker_pool> workers;         // none with one thread; last, so it stops first
 };

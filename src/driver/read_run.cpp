@@ -1,0 +1,26 @@
+#include "driver/read_run.h"
+
+namespace {
+
+// The pool starts its threads only as the run hands it work.
+std::unique_ptr<worker_pool> workers_for(unsigned threads)
+{
+    return threads > 1 ? std::make_unique<worker_pool>(threads) : nullptr;
+}
+
+}  // namespace
+
+read_run::read_run(const run_settings& settings, progress_meter* progress, result_sink& results)
+    : files(ahead, settings.kernel),
+      workers(workers_for(settings.threads)),
+      checks(workers.get(), files.steps(), progress, results)
+{
+}
+
+// The window's batches may still wait in the pool's queue, and its reads lend tasks to the
+// pool: every result comes out first, and the pool stops while the window is still there.
+read_run::~read_run()
+{
+    checks.finish_all();
+    workers.reset();
+}
