@@ -75,13 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t piece = 1 + data[0] % 17;  // the first byte picks how the bytes arrive
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-    record_splitter splitter(record_splitter::kind::list);
-    std::vector<record> records;
+    driver::record_splitter splitter(driver::record_splitter::kind::list);
+    std::vector<driver::record> records;
     for (std::size_t at = 0; at < bytes.size(); at += piece)
         splitter.feed(bytes.substr(at, piece), records);
     splitter.finish(records);
     names_on_lines names;
-    for (record& r : records)
+    for (driver::record& r : records)
         names.push_back({std::move(r.text), r.line});
     if (names != names_by_rule(bytes))
         std::abort();

@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/report.h"
+#include "driver/result_line.h"
 
+namespace driver {
 namespace {
 
 void require(bool holds)
@@ -90,12 +91,13 @@ void name_reads_back(const std::string& name, std::uint32_t value)
 }
 
 }  // namespace
+}  // namespace driver
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    line_reads_back(bytes);
+    driver::line_reads_back(bytes);
     const std::uint32_t value = size < 3 ? 0 : (data[0] << 16 | data[1] << 8 | data[2]);
-    name_reads_back(bytes, value);
+    driver::name_reads_back(bytes, value);
     return 0;
 }

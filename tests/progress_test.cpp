@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace driver {
 namespace {
 
 using namespace std::chrono_literals;
@@ -416,3 +417,4 @@ TEST(MeterDraws, FinishWithoutDrawingWritesNothing)
 }
 
 }  // namespace
+}  // namespace driver

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+namespace driver {
 namespace {
 
 using namespace std::string_literals;
@@ -216,3 +217,4 @@ TEST(RecordSplitter, LinesOfRecordsAndRecordsTooLong)
 }
 
 }  // namespace
+}  // namespace driver

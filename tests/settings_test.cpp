@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace driver {
 namespace {
 
 TEST(ThreadSetting, ValuesOfTheVariable)
@@ -100,3 +101,4 @@ TEST(KernelSetting, ValuesOfTheVariable)
 }
 
 }  // namespace
+}  // namespace driver

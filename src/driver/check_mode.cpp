@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "driver/input_sources.h"
-#include "driver/ordered_checks.h"
+#include "driver/ordered_reads.h"
 #include "driver/read_run.h"
 #include "driver/records.h"
-#include "driver/report.h"
+#include "driver/result_line.h"
 #include "driver/settings.h"
+
+namespace driver {
 
 namespace {
 
@@ -37,7 +39,7 @@ public:
         : options(options), output(output), pending(output)
     {
     }
-    void take(const std::string& name, entry_tag stored, const file_checksum& result) override
+    void put(const std::string& name, entry_tag stored, const file_checksum& result) override
     {
         if (result.code == platform::error_not_found && options.ignore_missing) {
             ++tally.not_checked;
@@ -94,29 +96,29 @@ void summarize(const std::string& report_name, const report_tally& t, run_output
     output.err(text + "\n");
 }
 
-// Hands the entries of one report to the checks, in report order, as its lines arrive.
-class report_entries final : public record_taker {
+// Hands the entries of one report to the reads, in report order, as its lines arrive.
+class report_entries final : public record_handler {
 public:
-    report_entries(const std::string& report_name, bool tell_malformed, ordered_checks& checks,
+    report_entries(const std::string& report_name, bool tell_malformed, ordered_reads& reads,
                    run_output& output)
-        : report_name(report_name), tell_malformed(tell_malformed), checks(checks), output(output)
+        : report_name(report_name), tell_malformed(tell_malformed), reads(reads), output(output)
     {
     }
-    void take(std::vector<record>& text_lines) override
+    void handle(std::vector<record>& text_lines) override
     {
         for (const record& text : text_lines) {
             if (text.too_long)
                 malformed(text.line, "longer than " + std::to_string(longest_record) + " bytes");
             else
-                take(parse_report_line(text.text), text.line);
+                add_line(parse_report_line(text.text), text.line);
         }
     }
-    void answer_all() override { checks.finish_all(); }
+    void answer_all() override { reads.finish_all(); }
 
     report_tally tally;  // of the lines that name no entry to check
 
 private:
-    void take(report_line line, std::size_t line_number)
+    void add_line(report_line line, std::size_t line_number)
     {
         switch (line.what) {
         case report_line::kind::skipped:
@@ -125,7 +127,7 @@ private:
             ++tally.not_checked;
             return;
         case report_line::kind::value:
-            checks.add(std::move(line.name), line.number);
+            reads.add(std::move(line.name), line.number);
             return;
         case report_line::kind::malformed:
             malformed(line_number, "not a result line");
@@ -136,14 +138,14 @@ private:
         ++tally.malformed;
         if (!tell_malformed)
             return;
-        checks.finish_all();  // the verdicts before it come out before the message
+        reads.finish_all();  // the verdicts before it come out before the message
         output.err("crc24: " + escaped_name(report_name) + ": line " + std::to_string(line_number) + ": " +
                    why + "\n");
     }
 
     const std::string& report_name;
     const bool tell_malformed;
-    ordered_checks& checks;
+    ordered_reads& reads;
     run_output& output;
 };
 
@@ -153,7 +155,7 @@ struct report_outcome {
 };
 
 // Checks one report's entries; every verdict is out by its return.
-report_outcome check_report(const input_source& source, const check_options& options, ordered_checks& checks,
+report_outcome check_report(const input_source& source, const check_options& options, ordered_reads& reads,
                             verdict_lines& lines, run_output& output)
 {
     platform::input_file report;
@@ -161,7 +163,7 @@ report_outcome check_report(const input_source& source, const check_options& opt
         report_failed(source.name, report.system_error(), output);
         return {false, {}};
     }
-    report_entries entries(source.name, !options.status_only, checks, output);
+    report_entries entries(source.name, !options.status_only, reads, output);
     record_splitter splitter(record_splitter::kind::report);
     const bool read_to_end = read_records(report, splitter, entries);
     report_tally tally = lines.counted();
@@ -203,3 +205,5 @@ int check_reports(args::typed_arguments reports, const check_options& options, c
         output.err("crc24: no entry was checked\n");
     return every_report_read && all_ok && checked > 0 ? 0 : 1;
 }
+
+}  // namespace driver

@@ -8,7 +8,11 @@
 #include "driver/output.h"
 #include "driver/settings.h"
 
+namespace driver {
+
 // Checks the entries of every report; 0 only when every report was read and holds a
 // result line, and every entry checked out.
 int check_reports(args::typed_arguments reports, const check_options& options, const run_settings& settings,
                   run_output& output);
+
+}  // namespace driver

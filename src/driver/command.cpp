@@ -4,8 +4,10 @@
 #include <optional>
 #include <string_view>
 
-#include "driver/report.h"
+#include "driver/result_line.h"
 #include "platform/platform.h"
+
+namespace driver {
 
 namespace {
 
@@ -51,14 +53,14 @@ struct options_seen {
 };
 
 // Notes an option that only the check mode takes.
-void take_check_only(const std::string& arg, bool& flag, options_seen& seen)
+void note_check_only(const std::string& arg, bool& flag, options_seen& seen)
 {
     flag = true;
     if (seen.check_only.empty())
         seen.check_only = arg;
 }
 
-void take_option(const std::string& arg, options_seen& seen)
+void note_option(const std::string& arg, options_seen& seen)
 {
     if (arg == "--help" || arg == "--version") {
         if (!seen.text)
@@ -68,11 +70,11 @@ void take_option(const std::string& arg, options_seen& seen)
     } else if (arg == "-c" || arg == "--check") {
         seen.check = true;
     } else if (arg == "-q" || arg == "--quiet") {
-        take_check_only(arg, seen.asked.quiet, seen);
+        note_check_only(arg, seen.asked.quiet, seen);
     } else if (arg == "--status") {
-        take_check_only(arg, seen.asked.status_only, seen);
+        note_check_only(arg, seen.asked.status_only, seen);
     } else if (arg == "--ignore-missing") {
-        take_check_only(arg, seen.asked.ignore_missing, seen);
+        note_check_only(arg, seen.asked.ignore_missing, seen);
     } else if (arg == "-r" || arg == "--recursive") {
         if (seen.recursive.empty())
             seen.recursive = arg;
@@ -109,7 +111,7 @@ parsed_command parse_command(const args::typed_command& command)
             ++operand;
             break;
         }
-        take_option(operand->text, seen);
+        note_option(operand->text, seen);
     }
     const args::typed_arguments operands(operand, arguments.end());
     if (seen.text)
@@ -133,3 +135,5 @@ parsed_command parse_command(const args::typed_command& command)
     names.recursive = !seen.recursive.empty();
     return names;
 }
+
+}  // namespace driver

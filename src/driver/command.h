@@ -8,12 +8,14 @@
 
 #include "args/args.h"
 
+namespace driver {
+
 enum class command_mode {
     usage,           // no argument
     help,            // --help
     version,         // --version
     version_switch,  // -v, or any option of two bytes or more starting so
-    refused,         // an option that is unknown or does not fit; nothing is checked
+    refused,         // an option that is unknown or does not fit; nothing is read
     check,           // --check REPORT...
     list,            // @LIST...
     names,           // every operand is a name
@@ -39,3 +41,5 @@ struct parsed_command {
 // at the first other argument, or at "--", which is dropped. --help and --version win
 // over every other option, and the version switch over the rest.
 parsed_command parse_command(const args::typed_command& command);
+
+}  // namespace driver

@@ -5,13 +5,15 @@
 
 #include "driver/input_sources.h"
 #include "driver/name_feed.h"
-#include "driver/ordered_checks.h"
+#include "driver/ordered_reads.h"
 #include "driver/read_run.h"
 #include "driver/records.h"
-#include "driver/report.h"
+#include "driver/result_line.h"
 #include "driver/settings.h"
 #include "driver/texts.h"
 #include "reader/read_file.h"
+
+namespace driver {
 
 namespace {
 
@@ -20,7 +22,7 @@ namespace {
 class result_lines final : public result_sink {
 public:
     explicit result_lines(run_output& output) : output(output), pending(output) {}
-    void take(const std::string& name, entry_tag, const file_checksum& result) override
+    void put(const std::string& name, entry_tag, const file_checksum& result) override
     {
         if (result.changed) {
             flush();  // the lines before it, then the message, then its own line
@@ -42,49 +44,49 @@ private:
     int rc = 0;
 };
 
-// Every name of a list, handed to the checks as it is read.
-class list_names final : public record_taker {
+// Every name of a list, handed to the reads as it is read.
+class list_names final : public record_handler {
 public:
-    list_names(const std::string& list_name, ordered_checks& checks, name_feed& feed, run_output& output)
-        : list_name(list_name), checks(checks), feed(feed), output(output)
+    list_names(const std::string& list_name, ordered_reads& reads, name_feed& feed, run_output& output)
+        : list_name(list_name), reads(reads), feed(feed), output(output)
     {
     }
-    void take(std::vector<record>& names) override
+    void handle(std::vector<record>& names) override
     {
         for (record& name : names) {
             if (!name.too_long) {
                 feed.add(std::move(name.text));
                 continue;
             }
-            checks.finish_all();  // the lines before it come out before the message
+            reads.finish_all();  // the lines before it come out before the message
             output.err("crc24: " + escaped_name(list_name) + ": line " + std::to_string(name.line) +
                        ": a name longer than " + std::to_string(longest_record) + " bytes, skipped\n");
-            all_taken = false;
+            none_skipped = false;
         }
     }
-    void answer_all() override { checks.finish_all(); }
+    void answer_all() override { reads.finish_all(); }
 
-    bool all_taken = true;
+    bool none_skipped = true;
 
 private:
     const std::string& list_name;
-    ordered_checks& checks;
+    ordered_reads& reads;
     name_feed& feed;
     run_output& output;
 };
 
 // Reads every name of each list in turn, as the names arrive; 1 when a list could
 // not be read to its end, which was reported.
-int read_lists(const std::vector<input_source>& lists, ordered_checks& checks, name_feed& feed,
+int read_lists(const std::vector<input_source>& lists, ordered_reads& reads, name_feed& feed,
                run_output& output)
 {
     int rc = 0;
     for (const input_source& list : lists) {
         platform::input_file file;
-        list_names names(list.name, checks, feed, output);
+        list_names names(list.name, reads, feed, output);
         record_splitter splitter(record_splitter::kind::list);
         if (open_source(list, file) && read_records(file, splitter, names)) {
-            rc |= names.all_taken ? 0 : 1;
+            rc |= names.none_skipped ? 0 : 1;
             continue;
         }
         output.err("crc24: cannot read list file '" + escaped_name(list.name) +
@@ -95,19 +97,19 @@ int read_lists(const std::vector<input_source>& lists, ordered_checks& checks, n
 }
 
 // Standard input is read at its turn, on this thread, after every line before it is out.
-void read_names(expanded_operands& names, ordered_checks& checks, name_feed& feed, result_lines& lines,
+void read_names(expanded_operands& names, ordered_reads& reads, name_feed& feed, result_lines& lines,
                 crc24_kernels::kernel_function kernel, progress_meter* meter)
 {
     hand_over(
         names, [&feed](std::string name) { feed.add(std::move(name)); },
         [&] {
-            checks.finish_all();
+            reads.finish_all();
             if (meter)
                 meter->start("-");
             const file_checksum result = read_standard_input(kernel, meter);
             if (meter)
                 meter->finish();
-            lines.take("-", {}, result);
+            lines.put("-", {}, result);
             lines.flush();
         });
 }
@@ -150,3 +152,5 @@ int compute_lists(args::typed_arguments lists, bool recursive, const char* progr
     run.window().finish_all();
     return rc | lines.status();
 }
+
+}  // namespace driver

@@ -1,6 +1,8 @@
 #include "driver/input_sources.h"
 
-#include "driver/report.h"
+#include "driver/result_line.h"
+
+namespace driver {
 
 namespace {
 
@@ -66,3 +68,5 @@ bool open_source(const input_source& source, platform::input_file& file)
 {
     return source.standard_input ? file.open_standard_input() : file.open(source.name.c_str());
 }
+
+}  // namespace driver

@@ -11,6 +11,8 @@
 #include "driver/output.h"
 #include "platform/platform.h"
 
+namespace driver {
+
 struct input_source {
     std::string name;  // as it is shown
     bool standard_input;
@@ -43,3 +45,5 @@ std::vector<input_source> list_sources(args::typed_arguments operands);
 
 // False when it cannot be opened, and file.system_error() tells why.
 bool open_source(const input_source& source, platform::input_file& file);
+
+}  // namespace driver

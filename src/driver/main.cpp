@@ -13,6 +13,8 @@
 #include "notice.h"
 #include "platform/platform.h"
 
+namespace driver {
+
 namespace {
 
 int run(const args::typed_command& typed, run_output& output)
@@ -84,11 +86,13 @@ args::typed_command typed_arguments(int argc, char** argv)
 
 }  // namespace
 
+}  // namespace driver
+
 int main(int argc, char** argv)
 {
     // First of all: from here on running out of memory ends with status 8.
     std::set_new_handler(args::out_of_memory);
     // Static: the arguments live as long as the process, and stay reachable to leak checkers.
-    static const args::typed_command typed = typed_arguments(argc, argv);
-    return run_with_progress(typed);
+    static const args::typed_command typed = driver::typed_arguments(argc, argv);
+    return driver::run_with_progress(typed);
 }

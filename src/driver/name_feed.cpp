@@ -5,6 +5,8 @@
 #include "platform/platform.h"
 #include "walk/tree_walk.h"
 
+namespace driver {
+
 namespace {
 
 // A listing that ran short of descriptors or memory tells nothing of the directory: made
@@ -43,7 +45,7 @@ bool name_feed::is_directory(const std::string& name)
 void name_feed::add(std::string name)
 {
     if (!recursive || !is_directory(name)) {
-        checks.add(std::move(name));
+        reads.add(std::move(name));
         return;
     }
     walk::runner ahead_of_turn;
@@ -51,5 +53,7 @@ void name_feed::add(std::string name)
         ahead_of_turn = [pool = workers](std::function<void()> task) { pool->post(std::move(task)); };
     walk::tree_walk walk(name, listings(ahead), std::move(ahead_of_turn));
     while (auto below = walk.next())
-        checks.add(std::move(*below));
+        reads.add(std::move(*below));
 }
+
+}  // namespace driver

@@ -1,19 +1,21 @@
-// The names that go into the window of checks, with directories walked where asked.
+// The names that go into the window of reads, with directories walked where asked.
 #pragma once
 
 #include <string>
 
-#include "driver/ordered_checks.h"
+#include "driver/ordered_reads.h"
 #include "driver/work_ahead.h"
 #include "threads/worker_pool.h"
+
+namespace driver {
 
 class name_feed {
 public:
     // With recursive, a name that is a directory, also through a link, gives way to
     // the names below it. The listings are made ahead on the run's workers, when it has
     // any, and pass the run's gate, which outlives them.
-    name_feed(ordered_checks& checks, work_ahead& ahead, worker_pool* workers, bool recursive)
-        : checks(checks), ahead(ahead), workers(workers), recursive(recursive)
+    name_feed(ordered_reads& reads, work_ahead& ahead, worker_pool* workers, bool recursive)
+        : reads(reads), ahead(ahead), workers(workers), recursive(recursive)
     {
     }
 
@@ -22,8 +24,10 @@ public:
 private:
     bool is_directory(const std::string& name);
 
-    ordered_checks& checks;
+    ordered_reads& reads;
     work_ahead& ahead;
     worker_pool* const workers;
     const bool recursive;
 };
+
+}  // namespace driver

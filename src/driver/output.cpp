@@ -5,6 +5,8 @@
 
 #include "platform/platform.h"
 
+namespace driver {
+
 namespace {
 
 // A few pipe buffers' worth: large enough that the writes cost nothing beside the reads.
@@ -45,3 +47,5 @@ void pending_lines::flush()
     output.out(text);
     text.clear();
 }
+
+}  // namespace driver

@@ -7,6 +7,8 @@
 
 #include "driver/progress.h"
 
+namespace driver {
+
 class run_output {
 public:
     // progress: the meter on standard error's terminal, or null.
@@ -36,3 +38,5 @@ private:
     run_output& output;
     std::string text;
 };
+
+}  // namespace driver

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "driver/report.h"
+#include "driver/result_line.h"
+
+namespace driver {
 
 namespace {
 
@@ -108,3 +110,5 @@ void progress_meter::finish()
         terminal.write(in_place(terminal.width()) ? std::string_view(eraser) : "\n", {});
     now_drawn = state::none;
 }
+
+}  // namespace driver

@@ -10,6 +10,8 @@
 
 #include "reader/read_file.h"
 
+namespace driver {
+
 // Where the meter is drawn.
 class progress_terminal {
 public:
@@ -71,3 +73,5 @@ private:
     std::size_t drawn_length = 0;
     std::string eraser;  // blanks over the drawn line, between carriage returns
 };
+
+}  // namespace driver

@@ -1,5 +1,7 @@
 #include "driver/read_run.h"
 
+namespace driver {
+
 namespace {
 
 // The pool starts its threads only as the run hands it work.
@@ -13,7 +15,7 @@ std::unique_ptr<worker_pool> workers_for(unsigned threads)
 read_run::read_run(const run_settings& settings, progress_meter* progress, result_sink& results)
     : files(ahead, settings.kernel),
       workers(workers_for(settings.threads)),
-      checks(workers.get(), files.steps(), progress, results)
+      reads(workers.get(), files.steps(), progress, results)
 {
 }
 
@@ -21,6 +23,8 @@ read_run::read_run(const run_settings& settings, progress_meter* progress, resul
 // pool: every result comes out first, and the pool stops while the window is still there.
 read_run::~read_run()
 {
-    checks.finish_all();
+    reads.finish_all();
     workers.reset();
 }
+
+}  // namespace driver

@@ -1,16 +1,18 @@
 // The wiring of one run's reads, which each mode builds: the gate of the work ahead,
-// the file checks, the workers and the ordered window.
+// the file reads, the workers and the ordered window.
 #pragma once
 
 #include <memory>
 
-#include "driver/file_checks.h"
+#include "driver/file_reads.h"
 #include "driver/name_feed.h"
-#include "driver/ordered_checks.h"
+#include "driver/ordered_reads.h"
 #include "driver/progress.h"
 #include "driver/settings.h"
 #include "driver/work_ahead.h"
 #include "threads/worker_pool.h"
+
+namespace driver {
 
 class read_run {
 public:
@@ -20,16 +22,18 @@ public:
     read_run(const read_run&) = delete;
     read_run& operator=(const read_run&) = delete;
 
-    ordered_checks& window() { return checks; }
+    ordered_reads& window() { return reads; }
     // The names to read, with a directory walked when recursive; the walk makes its
     // listings ahead on the run's workers.
-    name_feed feed(bool recursive) { return {checks, ahead, workers.get(), recursive}; }
+    name_feed feed(bool recursive) { return {reads, ahead, workers.get(), recursive}; }
 
 private:
     // In the order of their use by the others: the workers pass the gate and run the
     // window's tasks, so they stop before either goes.
     work_ahead ahead;
-    file_checks files;
+    file_reads files;
     std::unique_ptr<worker_pool> workers;  // none with one thread
-    ordered_checks checks;
+    ordered_reads reads;
 };
+
+}  // namespace driver

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace driver {
+
 namespace {
 constexpr char eof_mark = 0x1A;
 }
@@ -18,12 +20,12 @@ void record_splitter::feed(std::string_view bytes, std::vector<record>& records)
     for (char c : bytes) {
         if (holding_eof_mark) {
             holding_eof_mark = false;
-            take(eof_mark, records);
+            split(eof_mark, records);
         }
         if (c == eof_mark)
             holding_eof_mark = true;
         else
-            take(c, records);
+            split(c, records);
     }
 }
 
@@ -40,11 +42,11 @@ void record_splitter::finish(std::vector<record>& records)
     line = 1;
 }
 
-void record_splitter::take(char c, std::vector<record>& records)
+void record_splitter::split(char c, std::vector<record>& records)
 {
     switch (now) {
     case layout::lines:
-        take_in_lines(c, records);
+        split_lines(c, records);
         return;
     case layout::nul:
         if (c == '\0') {
@@ -58,14 +60,14 @@ void record_splitter::take(char c, std::vector<record>& records)
     case layout::undecided:
         if (c == '\n' || c == '\0') {
             decide(c == '\n' ? layout::lines : layout::nul);
-            take(c, records);
+            split(c, records);
         } else {
             add(c);  // CRs too, until the layout is known: a NUL list's names hold them
         }
     }
 }
 
-void record_splitter::take_in_lines(char c, std::vector<record>& records)
+void record_splitter::split_lines(char c, std::vector<record>& records)
 {
     switch (c) {
     case '\r':
@@ -135,7 +137,7 @@ bool record_splitter::end_record(std::vector<record>& records)
     return any;
 }
 
-bool read_records(platform::input_file& file, record_splitter& splitter, record_taker& taker)
+bool read_records(platform::input_file& file, record_splitter& splitter, record_handler& handler)
 {
     // A pipe may be fed slowly: every record read must be answered before the next
     // read can wait for more.
@@ -143,7 +145,7 @@ bool read_records(platform::input_file& file, record_splitter& splitter, record_
     std::vector<char> buffer(std::size_t{64} * 1024);
     std::vector<record> records;
     const auto hand_over = [&] {
-        taker.take(records);
+        handler.handle(records);
         records.clear();
     };
     std::ptrdiff_t got;
@@ -151,12 +153,14 @@ bool read_records(platform::input_file& file, record_splitter& splitter, record_
         splitter.feed({buffer.data(), static_cast<std::size_t>(got)}, records);
         hand_over();
         if (may_wait)
-            taker.answer_all();
+            handler.answer_all();
     }
     if (got == 0) {
         splitter.finish(records);
         hand_over();
     }
-    taker.answer_all();
+    handler.answer_all();
     return got == 0;
 }
+
+}  // namespace driver

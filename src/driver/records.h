@@ -8,6 +8,8 @@
 
 #include "platform/platform.h"
 
+namespace driver {
+
 // Splits bytes into records. In both kinds a 0x1A that is the file's last byte is
 // dropped, and a line list or a report withholds every CR.
 //
@@ -41,8 +43,8 @@ public:
 private:
     enum class layout { undecided, lines, nul };
 
-    void take(char c, std::vector<record>& records);
-    void take_in_lines(char c, std::vector<record>& records);
+    void split(char c, std::vector<record>& records);
+    void split_lines(char c, std::vector<record>& records);
     void add(char c);
     void decide(layout found);
     // False when there was no record to end.
@@ -61,20 +63,22 @@ private:
     bool holding_eof_mark = false;  // a 0x1A that may turn out to be the last byte
 };
 
-// Takes the records of a file as they are read.
-class record_taker {
+// Handles the records of a file as they are read.
+class record_handler {
 public:
     // records may be moved from; the reader empties them afterwards.
-    virtual void take(std::vector<record>& records) = 0;
-    // The next read may wait for more: answer every record taken so far first.
+    virtual void handle(std::vector<record>& records) = 0;
+    // The next read may wait for more: answer every record handled so far first.
     virtual void answer_all() = 0;
 
 protected:
-    ~record_taker() = default;
+    ~record_handler() = default;
 };
 
-// Reads file to its end through splitter, handing every piece's records to taker.
-// Ends with everything taken answered. False when a read failed, and system_error()
-// of file tells why; the unfinished last record is then not taken, since it may be
+// Reads file to its end through splitter, handing every piece's records to handler.
+// Ends with everything handled answered. False when a read failed, and system_error()
+// of file tells why; the unfinished last record is then not handled, since it may be
 // cut short.
-bool read_records(platform::input_file& file, record_splitter& splitter, record_taker& taker);
+bool read_records(platform::input_file& file, record_splitter& splitter, record_handler& handler);
+
+}  // namespace driver

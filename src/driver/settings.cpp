@@ -7,8 +7,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/report.h"
+#include "driver/result_line.h"
 #include "platform/platform.h"
+
+namespace driver {
 
 namespace {
 
@@ -88,3 +90,5 @@ kernel_setting parse_kernel_setting(const char* value, std::span<const crc24_ker
         return {nullptr, prefix + " needs " + named->needs + ", which this CPU lacks"};
     return {&*named, {}};
 }
+
+}  // namespace driver

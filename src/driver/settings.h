@@ -9,6 +9,8 @@
 #include "crc24/kernels.h"
 #include "driver/output.h"
 
+namespace driver {
+
 // What a run takes from the environment, read once before anything is checked.
 struct run_settings {
     unsigned threads;                       // that read files at once
@@ -44,3 +46,5 @@ struct kernel_setting {
 // in and runs on this CPU. The error is one sentence, without the program's name or a
 // line end; it quotes the value as a result line writes a name.
 kernel_setting parse_kernel_setting(const char* value, std::span<const crc24_kernels::kernel> known);
+
+}  // namespace driver

@@ -1,8 +1,10 @@
 #include "driver/texts.h"
 
 #include "crc24/kernels.h"
-#include "driver/report.h"
+#include "driver/result_line.h"
 #include "notice.h"
+
+namespace driver {
 
 namespace {
 
@@ -91,3 +93,5 @@ std::string banner_line(const char* program)
 {
     return "24 bit crc values calculated by " + escaped_name(program) + " " + rcsrev + "\n";
 }
+
+}  // namespace driver

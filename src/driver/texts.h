@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace driver {
+
 // The revision that the version text and the banner show.
 inline constexpr char rcsrev[] = "$Revision: 1.4 $";
 
@@ -22,3 +24,5 @@ std::string version_text(const char* program);
 inline constexpr char progress_line[] = "please wait (larger files take longer)...";
 // The first line of standard output in the computing modes.
 std::string banner_line(const char* program);
+
+}  // namespace driver

@@ -1,5 +1,7 @@
 #include "driver/work_ahead.h"
 
+namespace driver {
+
 bool work_ahead::enter()
 {
     inside.fetch_add(1);
@@ -27,3 +29,5 @@ void work_ahead::hold()
     std::unique_lock guard(lock);
     left.wait(guard, [this] { return inside.load() == 0; });
 }
+
+}  // namespace driver

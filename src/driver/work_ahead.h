@@ -8,6 +8,8 @@
 
 #include "platform/platform.h"
 
+namespace driver {
+
 // Work ahead holds handles and memory, which work at its turn may then lack. That work
 // waits until the work ahead has given them back and tries once more while none starts,
 // so that it fails only where one thread would have failed. One for each run.
@@ -58,3 +60,5 @@ inline bool ran_short(int system_error)
 {
     return platform::out_of_handles(system_error) || platform::out_of_memory(system_error);
 }
+
+}  // namespace driver

@@ -1,6 +1,6 @@
 // The ordered window with steps of the test's own: results and tags in the order of the names
 // on any number of threads, a bounded window, and names that must wait for their turn.
-#include "driver/ordered_checks.h"
+#include "driver/ordered_reads.h"
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+namespace driver {
 namespace {
 
 using namespace std::chrono_literals;
@@ -31,17 +32,17 @@ entry_tag tag_of(const std::string& name)
 
 class collected final : public result_sink {
 public:
-    void take(const std::string& name, entry_tag tag, const file_checksum& result) override
+    void put(const std::string& name, entry_tag tag, const file_checksum& result) override
     {
         EXPECT_EQ(result.value, result_of(name).value) << name;
         EXPECT_EQ(tag, tag_of(name)) << name;
         names.push_back(name);
-        ++taken;
+        ++put_so_far;
     }
     void flush() override { ++flushes; }
 
     std::vector<std::string> names;
-    std::atomic<std::size_t> taken{0};
+    std::atomic<std::size_t> put_so_far{0};
     int flushes = 0;
 };
 
@@ -49,7 +50,7 @@ public:
 // the workers stop, then the window goes.
 class window_on_workers {
 public:
-    window_on_workers(unsigned threads, const check_steps& steps, result_sink& sink)
+    window_on_workers(unsigned threads, const read_steps& steps, result_sink& sink)
         : workers(threads > 1 ? std::make_unique<worker_pool>(threads) : nullptr),
           window(workers.get(), steps, nullptr, sink)
     {
@@ -63,7 +64,7 @@ public:
 
 private:
     std::unique_ptr<worker_pool> workers;
-    ordered_checks window;
+    ordered_reads window;
 };
 
 std::vector<std::string> numbered(std::size_t count, const std::string& prefix = "")
@@ -74,14 +75,14 @@ std::vector<std::string> numbered(std::size_t count, const std::string& prefix =
     return names;
 }
 
-TEST(OrderedChecks, ResultsComeInTheOrderOfTheNamesOnAnyNumberOfThreads)
+TEST(OrderedReads, ResultsComeInTheOrderOfTheNamesOnAnyNumberOfThreads)
 {
     // Over two rounds of the window of two threads, 512 names a thread: its places are used again.
     const auto names = numbered(2500);
     for (unsigned threads : {1u, 2u, 8u}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
         std::atomic<int> ahead_calls{0};
-        check_steps steps{
+        read_steps steps{
             [](const std::string& name, read_progress*) { return result_of(name); },
             [&](const std::string& name, read_progress&, helper_threads&) -> std::optional<file_checksum> {
                 ++ahead_calls;
@@ -92,9 +93,9 @@ TEST(OrderedChecks, ResultsComeInTheOrderOfTheNamesOnAnyNumberOfThreads)
             }};
         collected sink;
         {
-            window_on_workers checks(threads, steps, sink);
+            window_on_workers reads(threads, steps, sink);
             for (const auto& name : names)
-                checks.add(name);
+                reads.add(name);
         }
         EXPECT_EQ(sink.names, names);
         EXPECT_GT(sink.flushes, 0);
@@ -102,15 +103,15 @@ TEST(OrderedChecks, ResultsComeInTheOrderOfTheNamesOnAnyNumberOfThreads)
     }
 }
 
-// A name that may not go ahead is checked at its turn, on the thread that adds names.
-TEST(OrderedChecks, NamesThatMustWaitAreCheckedAtTheirTurnOnTheCallingThread)
+// A name that may not go ahead is read at its turn, on the thread that adds names.
+TEST(OrderedReads, NamesThatMustWaitAreReadAtTheirTurnOnTheCallingThread)
 {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < 300; ++i)
         names.push_back((i % 3 == 0 ? "wait" : "") + std::to_string(i));
     const auto caller = std::this_thread::get_id();
     std::atomic<int> now_elsewhere{0};
-    check_steps steps{
+    read_steps steps{
         [&](const std::string& name, read_progress*) {
             if (std::this_thread::get_id() != caller)
                 ++now_elsewhere;
@@ -123,17 +124,17 @@ TEST(OrderedChecks, NamesThatMustWaitAreCheckedAtTheirTurnOnTheCallingThread)
         }};
     collected sink;
     {
-        window_on_workers checks(4, steps, sink);
+        window_on_workers reads(4, steps, sink);
         for (const auto& name : names)
-            checks.add(name);
+            reads.add(name);
     }
     EXPECT_EQ(sink.names, names);
     EXPECT_EQ(now_elsewhere, 0);
 }
 
-// While a name is held up, the names taken in stay within the window: 512 a thread. The
-// first name is read ahead at once, so that the workers take the ones after it.
-TEST(OrderedChecks, TheWindowIsBoundedWhileANameIsHeldUp)
+// While a name is held up, the names added stay within the window: 512 a thread. The
+// first name is read ahead at once, so that the workers claim the ones after it.
+TEST(OrderedReads, TheWindowIsBoundedWhileANameIsHeldUp)
 {
     constexpr unsigned threads = 2;
     constexpr std::size_t window = 512 * threads;
@@ -141,7 +142,7 @@ TEST(OrderedChecks, TheWindowIsBoundedWhileANameIsHeldUp)
     std::condition_variable opened;
     bool gate_open = false;
     std::atomic<std::size_t> added{0};
-    check_steps steps{
+    read_steps steps{
         [](const std::string& name, read_progress*) { return result_of(name); },
         [&](const std::string& name, read_progress&, helper_threads&) -> std::optional<file_checksum> {
             if (name == "1") {
@@ -153,9 +154,9 @@ TEST(OrderedChecks, TheWindowIsBoundedWhileANameIsHeldUp)
     collected sink;
     const auto names = numbered(3000);
     std::thread adding([&] {
-        window_on_workers checks(threads, steps, sink);
+        window_on_workers reads(threads, steps, sink);
         for (const auto& name : names) {
-            checks.add(name);
+            reads.add(name);
             ++added;
         }
     });
@@ -165,7 +166,7 @@ TEST(OrderedChecks, TheWindowIsBoundedWhileANameIsHeldUp)
         std::this_thread::sleep_for(100ms);
     }
     EXPECT_LE(added.load(), window + 1);
-    EXPECT_EQ(sink.taken, 1u);
+    EXPECT_EQ(sink.put_so_far, 1u);
     {
         const std::lock_guard guard(lock);
         gate_open = true;
@@ -177,8 +178,8 @@ TEST(OrderedChecks, TheWindowIsBoundedWhileANameIsHeldUp)
 
 // Names that are not read ahead (that must wait, or that name nothing) would cost the
 // workers a wake-up and a hand-back each: until one is read ahead, and again after a
-// long run of them, the calling thread checks them itself.
-TEST(OrderedChecks, NamesNotReadAheadAreCheckedOnTheCallingThread)
+// long run of them, the calling thread reads them itself.
+TEST(OrderedReads, NamesNotReadAheadAreReadOnTheCallingThread)
 {
     constexpr unsigned threads = 4;
     constexpr std::size_t window = 512 * threads, batch = 64 * threads;
@@ -199,7 +200,7 @@ TEST(OrderedChecks, NamesNotReadAheadAreCheckedOnTheCallingThread)
         SCOPED_TRACE(r.what);
         const auto caller = std::this_thread::get_id();
         std::atomic<std::size_t> elsewhere{0};
-        check_steps steps{
+        read_steps steps{
             [](const std::string& name, read_progress*) { return result_of(name); },
             [&](const std::string& name, read_progress&, helper_threads&) -> std::optional<file_checksum> {
                 if (std::this_thread::get_id() != caller)
@@ -212,9 +213,9 @@ TEST(OrderedChecks, NamesNotReadAheadAreCheckedOnTheCallingThread)
             }};
         collected sink;
         {
-            window_on_workers checks(threads, steps, sink);
+            window_on_workers reads(threads, steps, sink);
             for (const auto& name : r.names)
-                checks.add(name);
+                reads.add(name);
         }
         EXPECT_EQ(sink.names, r.names);
         EXPECT_LE(elsewhere.load(), r.most_elsewhere);
@@ -222,3 +223,4 @@ TEST(OrderedChecks, NamesNotReadAheadAreCheckedOnTheCallingThread)
 }
 
 }  // namespace
+}  // namespace driver

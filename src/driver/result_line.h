@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace driver {
+
 // The name as it is written, so that it reads back as exactly this name and no other
 // name gives the same text. Unchanged unless it starts with a blank, holds a control
 // byte (0x00 to 0x1F or 0x7F, or U+0080 to U+009F in UTF-8) or would itself read as
@@ -42,3 +44,5 @@ struct report_line {
 // NUL makes it malformed. Empty lines, banner lines, which start with the banner's text
 // and are no result line, and the progress line are skipped.
 report_line parse_report_line(std::string_view line);
+
+}  // namespace driver

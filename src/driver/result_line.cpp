@@ -1,8 +1,10 @@
-#include "driver/report.h"
+#include "driver/result_line.h"
 
 #include <algorithm>
 
 #include "driver/texts.h"
+
+namespace driver {
 
 namespace {
 
@@ -72,10 +74,10 @@ std::optional<char> escaped_byte(std::string_view text)
     return static_cast<char>(*high * 16 + *low);
 }
 
-// Takes the escapes of leading blanks off the front of rest into name; false when a raw
+// Parses the escapes of leading blanks off the front of rest into name; false when a raw
 // blank follows them, since the writer escapes every leading blank. Raw leading blanks
 // with no such escape before them are plain bytes, as an earlier writer left them.
-bool take_leading_blanks(std::string_view& rest, std::string& name)
+bool parse_leading_blanks(std::string_view& rest, std::string& name)
 {
     const std::size_t start = name.size();
     while (escaped_byte(rest) == ' ') {
@@ -85,9 +87,9 @@ bool take_leading_blanks(std::string_view& rest, std::string& name)
     return name.size() == start || !rest.starts_with(' ');
 }
 
-// Takes the escape of a control byte, or of a C1 control's two bytes, off the front of
+// Parses the escape of a control byte, or of a C1 control's two bytes, off the front of
 // rest into name; false for any other escape.
-bool take_escape(std::string_view& rest, std::string& name)
+bool parse_escape(std::string_view& rest, std::string& name)
 {
     const auto byte = escaped_byte(rest);
     if (byte && is_control(*byte)) {
@@ -159,7 +161,7 @@ std::optional<std::string> read_escapes(std::string_view written)
         return std::nullopt;
     std::string_view rest = written.substr(1);
     std::string name;
-    if (!take_leading_blanks(rest, name))
+    if (!parse_leading_blanks(rest, name))
         return std::nullopt;
     bool held_escape = !name.empty();
     while (!rest.empty()) {
@@ -171,7 +173,7 @@ std::optional<std::string> read_escapes(std::string_view written)
         } else if (rest[0] != '\\') {
             name += rest[0];
             rest.remove_prefix(1);
-        } else if (take_escape(rest, name)) {
+        } else if (parse_escape(rest, name)) {
             held_escape = true;
         } else {
             return std::nullopt;
@@ -277,3 +279,5 @@ report_line parse_report_line(std::string_view line)
         read.what = report_line::kind::skipped;
     return read;
 }
+
+}  // namespace driver

@@ -1,24 +1,28 @@
-// How the command checks one named file. At its turn a file is read on the calling
+// How the command reads one named file. At its turn a file is read on the calling
 // thread, as one thread reads it. Ahead of its turn, only a regular file on a file system
 // where reading has no side effects is read, and of a spinning disk only what is in
 // memory; a name that names nothing gets its error at once, and a file that fails there
 // for any other reason is read again at its turn.
 #pragma once
 
-#include "driver/ordered_checks.h"
+#include "driver/ordered_reads.h"
 #include "driver/work_ahead.h"
 #include "crc24/kernels.h"
 #include "platform/platform.h"
 
-// The checks of one run, and what they share: what is learnt of the disks, and the gate
+namespace driver {
+
+// The reads of one run, and what they share: what is learnt of the disks, and the gate
 // of the run's work ahead, which the run owns. Outlives the window that uses its steps.
-class file_checks {
+class file_reads {
 public:
-    file_checks(work_ahead& ahead, crc24_kernels::kernel_function kernel) : ahead(ahead), kernel(kernel) {}
-    check_steps steps();
+    file_reads(work_ahead& ahead, crc24_kernels::kernel_function kernel) : ahead(ahead), kernel(kernel) {}
+    read_steps steps();
 
 private:
     work_ahead& ahead;
     const crc24_kernels::kernel_function kernel;
     platform::disk_kinds disks;
 };
+
+}  // namespace driver

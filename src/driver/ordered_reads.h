@@ -1,4 +1,4 @@
-// Checks files on many threads while their results come out strictly in the order
+// Reads files on many threads while their results come out strictly in the order
 // of their names.
 #pragma once
 
@@ -18,7 +18,9 @@
 #include "reader/read_file.h"
 #include "threads/worker_pool.h"
 
-// How far the read of a file checked ahead has got, for the indicator that the
+namespace driver {
+
+// How far the read of a file read ahead has got, for the indicator that the
 // calling thread draws.
 class progress_cell final : public read_progress {
 public:
@@ -30,8 +32,8 @@ public:
     std::atomic<std::uint64_t> done{0}, total{0};
 };
 
-// How one name is checked.
-struct check_steps {
+// How one name is read.
+struct read_steps {
     // At the name's turn, on the calling thread.
     std::function<file_checksum(const std::string& name, read_progress* progress)> now;
     // On a worker, ahead of the name's turn, with threads to borrow for a large file;
@@ -48,33 +50,33 @@ using entry_tag = crcword;
 // Where the results go, on the calling thread, in the order of the names.
 class result_sink {
 public:
-    virtual void take(const std::string& name, entry_tag tag, const file_checksum& result) = 0;
-    // Follows each run of results taken: they may go out now.
+    virtual void put(const std::string& name, entry_tag tag, const file_checksum& result) = 0;
+    // Follows each run of results put: they may go out now.
     virtual void flush() = 0;
 
 protected:
     ~result_sink() = default;
 };
 
-// Takes names in order into a bounded window. Until a name goes ahead (a regular
-// file that could be read before its turn), the calling thread checks each name
+// Holds names in order in a bounded window. Until a name goes ahead (a regular
+// file that could be read before its turn), the calling thread reads each name
 // itself as it comes, and no worker starts. From then on workers try the names of
 // the window ahead of their turn; a name that must wait (a FIFO, a device, a /proc
-// file, a file on a spinning disk) is checked on the calling thread when its turn
-// comes, as is a name that no worker has taken by then. After a run of names that
-// could not go ahead the calling thread checks them alone again. With one thread
+// file, a file on a spinning disk) is read on the calling thread when its turn
+// comes, as is a name that no worker has claimed by then. After a run of names that
+// could not go ahead the calling thread reads them alone again. With one thread
 // everything happens on the calling thread, one name after another.
 //
 // The workers are lent by the run, none with one thread. Tasks of the window may wait in
 // their queue after its last result: finish_all comes before they stop, and they stop
 // before the window goes.
-class ordered_checks {
+class ordered_reads {
 public:
-    ordered_checks(worker_pool* workers, check_steps steps, progress_meter* progress, result_sink& results);
-    ordered_checks(const ordered_checks&) = delete;
-    ordered_checks& operator=(const ordered_checks&) = delete;
+    ordered_reads(worker_pool* workers, read_steps steps, progress_meter* progress, result_sink& results);
+    ordered_reads(const ordered_reads&) = delete;
+    ordered_reads& operator=(const ordered_reads&) = delete;
 
-    // Takes the next name; may hand over the results that are ready and wait for
+    // Adds the next name; may hand over the results that are ready and wait for
     // the oldest ones while the window is full.
     void add(std::string name, entry_tag tag = 0);
     // Hands over every result still to come; then the window is empty.
@@ -82,16 +84,16 @@ public:
 
 private:
     struct entry {
-        // A slot that holds no name is finished: nothing takes it.
-        enum class state : std::uint64_t { queued, taken, on_its_turn, finished };
+        // A slot that holds no name is finished: nothing claims it.
+        enum class state : std::uint64_t { queued, claimed, on_its_turn, finished };
 
         // Only while it is queued for the name of that turn.
-        bool take(std::uint64_t of_turn);
+        bool claim(std::uint64_t of_turn);
         state now() const { return static_cast<state>(stamped.load() & state_mask); }
         std::uint64_t turn() const { return stamped.load() >> state_bits; }
-        // By the thread that took it, or that handed it out.
+        // By the thread that claimed it, or that handed it out.
         void set(state s) { stamped.store(stamp(turn(), s)); }
-        // Its name is that of the given place in the run; from then on it may be taken.
+        // Its name is that of the given place in the run; from then on it may be claimed.
         void queue(std::uint64_t of_turn) { stamped.store(stamp(of_turn, state::queued)); }
 
         std::string name;
@@ -107,7 +109,7 @@ private:
             return turn << state_bits | static_cast<std::uint64_t>(s);
         }
         // The state and the turn in one word: a worker whose batch still points at a slot
-        // that now holds a later name can take nothing there.
+        // that now holds a later name can claim nothing there.
         std::atomic<std::uint64_t> stamped = stamp(0, state::finished);
     };
 
@@ -130,17 +132,17 @@ private:
         std::deque<entry> slots;  // never moved, as workers point at them
         std::size_t head = 0;
         std::size_t count = 0;
-        std::uint64_t turns = 0;  // names taken in so far
+        std::uint64_t turns = 0;  // names added so far
     };
 
     void settle_front();
     void post_pending();
-    bool check_here(entry& front);
-    void check_at_turn(entry& front);
+    bool read_here(entry& front);
+    void read_at_turn(entry& front);
     entry::state wait_for(entry& front);
     void hand_over_ready();
     void settle(entry& e, std::optional<file_checksum> result);
-    void check_ahead(entry& e, std::uint64_t turn);
+    void read_ahead(entry& e, std::uint64_t turn);
     void count_settled(bool read_ahead);
 
     // The workers, lent on to the reads of large files.
@@ -156,7 +158,7 @@ private:
 
     worker_pool* const workers;
     std::optional<lent_workers> helpers;  // over workers, when there are any
-    const check_steps steps;
+    const read_steps steps;
     progress_meter* const progress;
     result_sink& results;
     const std::size_t window_limit;
@@ -164,9 +166,11 @@ private:
 
     entry_ring window;                            // this thread's alone, as are the three below
     std::size_t unposted = 0;                     // the newest entries of window, not yet handed out
-    bool alone = true;                            // this thread checks each name as it comes
+    bool alone = true;                            // this thread reads each name as it comes
     std::size_t not_ahead_in_a_row = 0;           // names settled since the last that went ahead
     std::mutex lock;                              // for waiting on settled
     std::condition_variable settled;              // the awaited entry's state changed
     std::atomic<const entry*> awaited = nullptr;  // what the calling thread waits for
 };
+
+}  // namespace driver

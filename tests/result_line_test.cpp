@@ -1,10 +1,11 @@
-#include "driver/report.h"
+#include "driver/result_line.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+namespace driver {
 namespace {
 
 using kind = report_line::kind;
@@ -215,3 +216,4 @@ TEST(EscapedName, FieldIsFilledToTheWrittenName)
 }
 
 }  // namespace
+}  // namespace driver

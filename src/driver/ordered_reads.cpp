@@ -1,10 +1,12 @@
-#include "driver/ordered_checks.h"
+#include "driver/ordered_reads.h"
 
 #include <atomic>
 #include <algorithm>
 #include <chrono>
 #include <optional>
 #include <vector>
+
+namespace driver {
 
 namespace {
 
@@ -13,14 +15,14 @@ namespace {
 // of the names behind it: 20,000 small files took 0.8 of the time with 128 a thread
 // that they took with 32, on a busy machine, and 0.95 of that again with 512.
 constexpr std::size_t names_ahead_per_thread = 512;
-// Waking a thread costs more than checking a small file: the names go to the workers
+// Waking a thread costs more than reading a small file: the names go to the workers
 // in batches.
 constexpr std::size_t names_per_batch_per_thread = 64;
 
 }  // namespace
 
-ordered_checks::ordered_checks(worker_pool* workers, check_steps steps, progress_meter* progress,
-                               result_sink& results)
+ordered_reads::ordered_reads(worker_pool* workers, read_steps steps, progress_meter* progress,
+                             result_sink& results)
     : workers(workers),
       steps(std::move(steps)),
       progress(progress),
@@ -33,7 +35,7 @@ ordered_checks::ordered_checks(worker_pool* workers, check_steps steps, progress
         helpers.emplace(*workers);
 }
 
-void ordered_checks::add(std::string name, entry_tag tag)
+void ordered_reads::add(std::string name, entry_tag tag)
 {
     // Only this thread changes the window; workers reach their entries through batches.
     window.push_back(std::move(name), tag);
@@ -50,9 +52,9 @@ void ordered_checks::add(std::string name, entry_tag tag)
         settle_front();
 }
 
-// The workers take the entries of a batch one by one from a shared count, so that a
+// The workers claim the entries of a batch one by one from a shared count, so that a
 // batch costs each of them one turn at the pool's queue rather than one an entry.
-void ordered_checks::post_pending()
+void ordered_reads::post_pending()
 {
     if (unposted == 0)
         return;
@@ -62,7 +64,7 @@ void ordered_checks::post_pending()
     };
     struct batch {
         std::vector<handed> entries;
-        std::atomic<std::size_t> taken{0};
+        std::atomic<std::size_t> next{0};  // the index of the entry to try next
     };
     const auto shared = std::make_shared<batch>();
     shared->entries.reserve(unposted);
@@ -71,35 +73,35 @@ void ordered_checks::post_pending()
         shared->entries.push_back({&e, e.turn()});
     }
     unposted = 0;
-    const std::size_t takers = std::min<std::size_t>(workers->limit(), shared->entries.size());
-    std::vector<std::function<void()>> tasks(takers, [this, shared] {
-        for (std::size_t i; (i = shared->taken++) < shared->entries.size();)
-            check_ahead(*shared->entries[i].e, shared->entries[i].turn);
+    const std::size_t sharing = std::min<std::size_t>(workers->limit(), shared->entries.size());
+    std::vector<std::function<void()>> tasks(sharing, [this, shared] {
+        for (std::size_t i; (i = shared->next++) < shared->entries.size();)
+            read_ahead(*shared->entries[i].e, shared->entries[i].turn);
     });
     workers->post_all(tasks);
 }
 
-void ordered_checks::finish_all()
+void ordered_reads::finish_all()
 {
     while (!window.empty())
         settle_front();
 }
 
-// Whichever thread comes to a queued entry first checks it.
-bool ordered_checks::entry::take(std::uint64_t of_turn)
+// Whichever thread comes to a queued entry first reads it.
+bool ordered_reads::entry::claim(std::uint64_t of_turn)
 {
     auto queued = stamp(of_turn, state::queued);
-    return stamped.compare_exchange_strong(queued, stamp(of_turn, state::taken));
+    return stamped.compare_exchange_strong(queued, stamp(of_turn, state::claimed));
 }
 
-void ordered_checks::check_ahead(entry& e, std::uint64_t turn)
+void ordered_reads::read_ahead(entry& e, std::uint64_t turn)
 {
-    if (e.take(turn))
+    if (e.claim(turn))
         settle(e, steps.ahead(e.name, e.read_so_far, *helpers));
 }
 
 // Publishes a worker's answer; the calling thread is woken only when it waits for this entry.
-void ordered_checks::settle(entry& e, std::optional<file_checksum> result)
+void ordered_reads::settle(entry& e, std::optional<file_checksum> result)
 {
     if (result)
         e.result = *result;
@@ -114,28 +116,28 @@ void ordered_checks::settle(entry& e, std::optional<file_checksum> result)
     settled.notify_one();
 }
 
-void ordered_checks::settle_front()
+void ordered_reads::settle_front()
 {
     entry& front = window.front();
     if (unposted == window.size())
-        --unposted;  // taken here below, never handed out
-    if (front.take(front.turn())) {
+        --unposted;  // claimed here below, never handed out
+    if (front.claim(front.turn())) {
         // The names behind it may go ahead meanwhile, once one has.
         if (!alone)
             post_pending();
-        if (!check_here(front))
-            check_at_turn(front);
+        if (!read_here(front))
+            read_at_turn(front);
     } else if (wait_for(front) == entry::state::on_its_turn) {
-        check_at_turn(front);
+        read_at_turn(front);
     } else {
         count_settled(front.result.code == 0);
     }
     hand_over_ready();
 }
 
-// The front entry on this thread, as a worker would check it, with the workers to
-// help with a large file; false when it must be checked as at its turn.
-bool ordered_checks::check_here(entry& front)
+// The front entry on this thread, as a worker would read it, with the workers to
+// help with a large file; false when it must be read as at its turn.
+bool ordered_reads::read_here(entry& front)
 {
     if (!helpers)
         return false;
@@ -153,7 +155,7 @@ bool ordered_checks::check_here(entry& front)
     return true;
 }
 
-void ordered_checks::check_at_turn(entry& front)
+void ordered_reads::read_at_turn(entry& front)
 {
     if (progress)
         progress->start(front.name);
@@ -165,8 +167,8 @@ void ordered_checks::check_at_turn(entry& front)
 }
 
 // Workers are worth their wake-ups only while files are read ahead: after a batch of
-// names that were not, this thread checks the names alone until one is.
-void ordered_checks::count_settled(bool read_ahead)
+// names that were not, this thread reads the names alone until one is.
+void ordered_reads::count_settled(bool read_ahead)
 {
     if (!helpers)
         return;
@@ -179,7 +181,7 @@ void ordered_checks::count_settled(bool read_ahead)
 }
 
 // Until a worker is done with the front entry, drawing its progress meanwhile.
-ordered_checks::entry::state ordered_checks::wait_for(entry& front)
+ordered_reads::entry::state ordered_reads::wait_for(entry& front)
 {
     using namespace std::chrono_literals;
     const auto settled_now = [&front] {
@@ -210,12 +212,12 @@ ordered_checks::entry::state ordered_checks::wait_for(entry& front)
     return now;
 }
 
-void ordered_checks::hand_over_ready()
+void ordered_reads::hand_over_ready()
 {
     bool any = false;
     while (!window.empty() && window.front().now() == entry::state::finished) {
         const entry& front = window.front();
-        results.take(front.name, front.tag, front.result);
+        results.put(front.name, front.tag, front.result);
         window.pop_front();
         any = true;
     }
@@ -223,7 +225,7 @@ void ordered_checks::hand_over_ready()
         results.flush();
 }
 
-void ordered_checks::entry_ring::push_back(std::string name, entry_tag tag)
+void ordered_reads::entry_ring::push_back(std::string name, entry_tag tag)
 {
     const std::size_t place = (head + count) % capacity;
     if (place == slots.size())
@@ -233,12 +235,14 @@ void ordered_checks::entry_ring::push_back(std::string name, entry_tag tag)
     e.tag = tag;
     e.read_so_far.done = 0;
     e.read_so_far.total = 0;
-    e.queue(turns++);  // last: from here on a worker handed this turn may take it
+    e.queue(turns++);  // last: from here on a worker handed this turn may claim it
     ++count;
 }
 
-void ordered_checks::entry_ring::pop_front()
+void ordered_reads::entry_ring::pop_front()
 {
     head = (head + 1) % capacity;
     --count;
 }
+
+}  // namespace driver

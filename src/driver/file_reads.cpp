@@ -1,11 +1,13 @@
-#include "driver/file_checks.h"
+#include "driver/file_reads.h"
 
 #include "reader/read_file.h"
 
+namespace driver {
+
 namespace {
 
-file_checksum check_now(work_ahead& ahead, const std::string& name, read_progress* progress,
-                        crc24_kernels::kernel_function kernel)
+file_checksum read_now(work_ahead& ahead, const std::string& name, read_progress* progress,
+                       crc24_kernels::kernel_function kernel)
 {
     read_options options;
     options.kernel = kernel;
@@ -13,9 +15,9 @@ file_checksum check_now(work_ahead& ahead, const std::string& name, read_progres
                          [](const file_checksum& first) { return first.out_of_handles; });
 }
 
-std::optional<file_checksum> check_ahead(const std::string& name, read_progress& progress,
-                                         helper_threads& helpers, platform::disk_kinds& disks,
-                                         crc24_kernels::kernel_function kernel)
+std::optional<file_checksum> read_ahead(const std::string& name, read_progress& progress,
+                                        helper_threads& helpers, platform::disk_kinds& disks,
+                                        crc24_kernels::kernel_function kernel)
 {
     bool missing = false;
     const auto facts = platform::regular_file_facts(name.c_str(), disks, &missing);
@@ -35,15 +37,17 @@ std::optional<file_checksum> check_ahead(const std::string& name, read_progress&
 
 }  // namespace
 
-check_steps file_checks::steps()
+read_steps file_reads::steps()
 {
     return {
         [this](const std::string& name, read_progress* progress) {
-            return check_now(ahead, name, progress, kernel);
+            return read_now(ahead, name, progress, kernel);
         },
         // Inside the gate from the first look at the name on: asking what disk it is on may
         // take a handle too.
         [this](const std::string& name, read_progress& progress, helper_threads& helpers) {
-            return ahead.ahead_of_turn([&] { return check_ahead(name, progress, helpers, disks, kernel); });
+            return ahead.ahead_of_turn([&] { return read_ahead(name, progress, helpers, disks, kernel); });
         }};
 }
+
+}  // namespace driver
