@@ -28,8 +28,8 @@ public:
     name_feed feed(bool recursive) { return {reads, ahead, workers.get(), recursive}; }
 
 private:
-    // In the order of their use by the others: the workers pass the gate and run the
-    // window's tasks, so they stop before either goes.
+    // Each outlives what uses it; the workers, which pass the gate and may still hold
+    // tasks of the window, are stopped before either goes.
     work_ahead ahead;
     file_reads files;
     std::unique_ptr<worker_pool> workers;  // none with one thread
