@@ -3,6 +3,7 @@
 #include <atomic>
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -168,11 +169,11 @@ void ordered_reads::read_at_turn(entry& front)
 
 // Workers are worth their wake-ups only while files are read ahead: after a batch of
 // names that were not, this thread reads the names alone until one is.
-void ordered_reads::count_settled(bool read_ahead)
+void ordered_reads::count_settled(bool went_ahead)
 {
     if (!helpers)
         return;
-    if (read_ahead) {
+    if (went_ahead) {
         alone = false;
         not_ahead_in_a_row = 0;
     } else if (++not_ahead_in_a_row >= batch_limit) {

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <condition_variable>
 #include <optional>
@@ -143,7 +142,7 @@ private:
     void hand_over_ready();
     void settle(entry& e, std::optional<file_checksum> result);
     void read_ahead(entry& e, std::uint64_t turn);
-    void count_settled(bool read_ahead);
+    void count_settled(bool went_ahead);
 
     // The workers, lent on to the reads of large files.
     class lent_workers final : public helper_threads {
