@@ -137,3 +137,8 @@ run_result run_crc24(const std::vector<std::string>& args, const run_options& op
     result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     return result;
 }
+
+run_result run_in(const std::filesystem::path& cwd, const std::vector<std::string>& args)
+{
+    return run_crc24(args, {cwd, stdout_target::capture, {}});
+}

@@ -117,3 +117,15 @@ run_result run_command_line(const std::string& command_line, const fs::path& cwd
     result.err = err.contents();
     return result;
 }
+
+run_result run_in(const fs::path& cwd, const std::vector<std::string>& args)
+{
+    std::string command_line = "crc24";
+    for (const auto& arg : args) {
+        // Blanks and quotes take the quoting rules, which tests of their own check.
+        if (arg.empty() || arg.find_first_of(" \t\"") != std::string::npos)
+            ADD_FAILURE() << "not a plain word: '" << arg << "'";
+        command_line += " " + arg;
+    }
+    return run_command_line(command_line, cwd);
+}
