@@ -152,29 +152,6 @@ TEST_F(Names, NonAsciiNamesShowTheirUtf8Bytes)
     }
 }
 
-using StandardInput = cli_fixture;
-
-TEST_F(StandardInput, ATypedDashAndAtDash)
-{
-    dir.write("abc.txt", "abc");
-    dir.write("in", "abc");
-    dir.write("names.lst", "abc.txt\r\n-\r\n");
-    const std::pair<std::string, std::vector<std::string>> cases[] = {
-        {"crc24 - -", {value_line("-", abc_value), value_line("-", "12381419")}},
-        {"crc24 \"-\" abc.txt", {value_line("-", abc_value), value_line("abc.txt", abc_value)}},
-        {"crc24 @-", {value_line("abc.txt", abc_value), error_line("-", 23)}},  // a listed - is a file
-    };
-    for (const auto& [command_line, lines] : cases) {
-        SCOPED_TRACE(command_line);
-        const bool list_on_input = command_line.ends_with("@-");
-        const auto r = run_command_line(command_line, dir.path(), true,
-                                        dir.path() / (list_on_input ? "names.lst" : "in"));
-        EXPECT_EQ(r.out, crlf(report(lines)));
-        EXPECT_EQ(r.err, crlf(progress));
-        EXPECT_EQ(r.status, list_on_input ? 1 : 0);
-    }
-}
-
 using Check = cli_fixture;
 
 // A report written under Windows, CR LF and all, read back from a file and from standard input.

@@ -138,7 +138,11 @@ run_result run_crc24(const std::vector<std::string>& args, const run_options& op
     return result;
 }
 
-run_result run_in(const std::filesystem::path& cwd, const std::vector<std::string>& args)
+run_result run_in(const std::filesystem::path& cwd, const std::vector<std::string>& args,
+                  const std::filesystem::path& input)
 {
-    return run_crc24(args, {cwd, stdout_target::capture, {}});
+    run_options options{cwd, stdout_target::capture, {}};
+    if (!input.empty())
+        options.input = input;
+    return run_crc24(args, options);
 }
