@@ -380,7 +380,7 @@ struct check_case {
     std::vector<std::string> args = {};
     std::string input = {};  // the file that is standard input; none is /dev/null
     std::string out = {}, err = {};
-    int status = -1;
+    int status = -1;  // every row gives its own
 };
 void PrintTo(const check_case& c, std::ostream* os)
 {
