@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -9,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "cli_expected.h"
-#include "reader/read_file.h"
 #include "reference.h"
+#include "row_names.h"
 #include "run_binary.h"
 #include "temp_dir.h"
 
@@ -340,227 +341,158 @@ TEST_F(ListFile, EveryNameUnreadableGivesStatus1)
     EXPECT_EQ(r.status, 1);
 }
 
-using StandardInput = cli_fixture;
+// The tree that the check cases read back, and the verdicts its report gives.
+const std::string long_name = std::string(45, 'L') + ".txt";
+const std::vector<std::string> tree_names = {"a.txt", "sub/b.bin", long_name};
 
-TEST_F(StandardInput, ATypedDashOnlyAndAtDash)
+std::string ok(const std::string& name)
 {
-    dir.write("abc.txt", "abc");
-    dir.write("-", "xyz");
-    dir.write("in", "abc\n");
-    dir.write("names.lst", "-\nabc.txt\n");
-    const std::string xyz = reference_value("xyz");
-    const std::string abc_lf = reference_value("abc\n");
-    const std::string empty = "12381419";
-    struct stdin_case {
-        const char* label;
-        std::vector<std::string> args;
-        std::string input;
-        std::vector<std::string> lines;
-    };
-    const stdin_case cases[] = {
-        {"a typed dash", {"-"}, "in", {value_line("-", abc_lf)}},
-        {"each dash reads what is left",
-         {"abc.txt", "-", "-", "abc.txt"},
-         "in",
-         {value_line("abc.txt", abc_value), value_line("-", abc_lf), value_line("-", empty),
-          value_line("abc.txt", abc_value)}},
-        {"after --", {"--", "-"}, "in", {value_line("-", abc_lf)}},
-        {"a dash from a pattern is the file", {"?"}, "in", {value_line("-", xyz)}},
-        {"a dash from a list is the file",
-         {"@names.lst"},
-         "in",
-         {value_line("-", xyz), value_line("abc.txt", abc_value)}},
-        {"the list from standard input",
-         {"@-"},
-         "names.lst",
-         {value_line("-", xyz), value_line("abc.txt", abc_value)}},
-        {"a second list from standard input is empty",
-         {"@-", "@-", "@names.lst"},
-         "names.lst",
-         {value_line("-", xyz), value_line("abc.txt", abc_value), value_line("-", xyz),
-          value_line("abc.txt", abc_value)}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        const auto r =
-            run_crc24(c.args, {dir.path(), stdout_target::capture, {}, {}, 120, dir.path() / c.input});
-        EXPECT_EQ(r.out, report(c.lines));
-        EXPECT_EQ(r.err, progress);
-        EXPECT_EQ(r.status, 0);
-    }
+    return verdict_line(name, "OK");
 }
-
-// Standard input may be a file that something before has read part of: only what is
-// left is read, in as many reads as it takes.
-TEST_F(StandardInput, WhatIsLeftOfAFileReadInPart)
+std::string all_ok()
 {
-    const std::string big(read_block + 12345, 'x');
-    std::string report_text = "\n";  // the byte read before: the rest is whole lines
-    int entries = 0;
-    for (; report_text.size() < 3 * read_block; ++entries)
-        report_text += value_line("abc.txt", abc_value);
-    dir.write("abc.txt", "abc");
-    dir.write("big", big);
-    dir.write("r.crc", report_text);
-    // bash's exec -a keeps the program name; QEMU_ARGV0 hands it on under an emulator.
-    const auto after_one_byte = [this](const std::string& input, const std::vector<std::string>& args) {
-        const std::vector<std::string> wrapper = {
-            "/bin/bash", "-c",
-            "dd bs=1 count=1 of=/dev/null 2>/dev/null; QEMU_ARGV0=crc24 exec -a crc24 \"$0\" \"$@\""};
-        return run_crc24(args, {dir.path(), stdout_target::capture, wrapper, {}, 120, dir.path() / input});
-    };
-    auto r = after_one_byte("big", {"-"});
-    EXPECT_EQ(r.out, report({value_line("-", reference_value(big.substr(1)))}));
-    EXPECT_EQ(r.status, 0);
-    r = after_one_byte("r.crc", {"-c", "-q", "-"});
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, summary("-", entries, 0, 0, 0, 0));
-    EXPECT_EQ(r.status, 0);
+    std::string out;
+    for (const auto& name : tree_names)
+        out += ok(name);
+    return out;
 }
+// Every verdict but the first file's.
+const std::string tail = ok("sub/b.bin") + ok(long_name);
 
 // A small tree and the report of it, made by the command itself.
 struct Check : cli_fixture {
-    const std::string long_name = std::string(45, 'L') + ".txt";
-    const std::vector<std::string> names = {"a.txt", "sub/b.bin", long_name};
-
     void SetUp() override
     {
-        for (const auto& name : names)
-            fs::remove_all(dir.path() / name);  // a case may have left a directory there
         fs::create_directory(dir.path() / "sub");
         dir.write("a.txt", "abc");
         dir.write("sub/b.bin", std::string(3000, 'b'));
         dir.write(long_name, "");
-        std::vector<std::string> args = names;
-        const auto made = run(args);
+        const auto made = run(tree_names);
         ASSERT_EQ(made.status, 0);
         dir.write("r.crc", made.out);
     }
-    std::string all_ok() const
-    {
-        std::string out;
-        for (const auto& name : names)
-            out += verdict_line(name, "OK");
-        return out;
-    }
 };
 
-TEST_F(Check, VerdictsSummariesAndStatuses)
+// The check mode run over the tree after a change to it.
+struct check_case {
+    const char* label = "";
+    std::function<void(const temp_dir&)> change = {};
+    std::vector<std::string> args = {};
+    std::string input = {};  // the file that is standard input; none is /dev/null
+    std::string out = {}, err = {};
+    int status = -1;  // every row gives its own
+};
+void PrintTo(const check_case& c, std::ostream* os)
 {
-    struct check_case {
-        const char* label;
-        std::function<void(const temp_dir&)> change;
-        std::vector<std::string> args;
-        std::string input, out, err;
-        int status;
-    };
-    const auto ok = [](const std::string& name) { return verdict_line(name, "OK"); };
-    const std::string tail = ok("sub/b.bin") + ok(long_name);
-    const check_case cases[] = {
-        {"round trip", {}, {"--check", "r.crc"}, "", all_ok(), summary("r.crc", 3, 0, 0, 0, 0), 0},
-        {"changed file",
-         [](const temp_dir& d) { d.write("a.txt", "abd"); },
-         {"--check", "r.crc"},
-         "",
-         verdict_line("a.txt", "FAILED") + tail,
-         summary("r.crc", 2, 1, 0, 0, 0),
-         1},
-        {"deleted file",
-         [](const temp_dir& d) { fs::remove(d.path() / "a.txt"); },
-         {"--check", "r.crc"},
-         "",
-         verdict_line("a.txt", "error 23") + tail,
-         summary("r.crc", 2, 0, 1, 0, 0),
-         1},
-        {"report on standard input", {}, {"--check", "-"}, "r.crc", all_ok(), summary("-", 3, 0, 0, 0, 0), 0},
-        {"standard input twice: the second time it holds no result line",
-         {},
-         {"--check", "-", "-"},
-         "r.crc",
-         all_ok(),
-         summary("-", 3, 0, 0, 0, 0) + "crc24: -: no result line\n",
-         1},
-        {"two reports, one missing",
-         {},
-         {"--check", "missing.crc", "r.crc"},
-         "",
-         all_ok(),
-         "crc24: cannot read report 'missing.crc': No such file or directory\n" +
-             summary("r.crc", 3, 0, 0, 0, 0),
-         1},
-        {"reports from a pattern",
-         {},
-         {"--check", "*.crc"},
-         "",
-         all_ok(),
-         summary("r.crc", 3, 0, 0, 0, 0),
-         0},
-        {"CR LF line ends and a final 0x1A",
+    *os << c.label;
+}
+
+const check_case check_cases[] = {
+    {.label = "round trip",
+     .args = {"--check", "r.crc"},
+     .out = all_ok(),
+     .err = summary("r.crc", 3, 0, 0, 0, 0),
+     .status = 0},
+    {.label = "changed file",
+     .change = [](const temp_dir& d) { d.write("a.txt", "abd"); },
+     .args = {"--check", "r.crc"},
+     .out = verdict_line("a.txt", "FAILED") + tail,
+     .err = summary("r.crc", 2, 1, 0, 0, 0),
+     .status = 1},
+    {.label = "deleted file",
+     .change = [](const temp_dir& d) { fs::remove(d.path() / "a.txt"); },
+     .args = {"--check", "r.crc"},
+     .out = verdict_line("a.txt", "error 23") + tail,
+     .err = summary("r.crc", 2, 0, 1, 0, 0),
+     .status = 1},
+    {.label = "report on standard input",
+     .args = {"--check", "-"},
+     .input = "r.crc",
+     .out = all_ok(),
+     .err = summary("-", 3, 0, 0, 0, 0),
+     .status = 0},
+    {.label = "standard input twice: the second time it holds no result line",
+     .args = {"--check", "-", "-"},
+     .input = "r.crc",
+     .out = all_ok(),
+     .err = summary("-", 3, 0, 0, 0, 0) + "crc24: -: no result line\n",
+     .status = 1},
+    {.label = "two reports, one missing",
+     .args = {"--check", "missing.crc", "r.crc"},
+     .out = all_ok(),
+     .err = "crc24: cannot read report 'missing.crc': No such file or directory\n" +
+            summary("r.crc", 3, 0, 0, 0, 0),
+     .status = 1},
+    {.label = "reports from a pattern",
+     .args = {"--check", "*.crc"},
+     .out = all_ok(),
+     .err = summary("r.crc", 3, 0, 0, 0, 0),
+     .status = 0},
+    {.label = "CR LF line ends and a final 0x1A",
+     .change =
          [](const temp_dir& d) {
              d.write("w.crc", banner + "\r\n" + value_line("a.txt", abc_value) + "\r\n\x1A");
          },
-         {"--check", "w.crc"},
-         "",
-         ok("a.txt"),
-         summary("w.crc", 1, 0, 0, 0, 0),
-         0},
-        {"both streams in one file: the progress line is skipped, also with a CR",
+     .args = {"--check", "w.crc"},
+     .out = ok("a.txt"),
+     .err = summary("w.crc", 1, 0, 0, 0, 0),
+     .status = 0},
+    {.label = "both streams in one file: the progress line is skipped, also with a CR",
+     .change =
          [](const temp_dir& d) {
              d.write("both.crc", progress + banner + value_line("a.txt", abc_value) + "\n" +
                                      progress.substr(0, progress.size() - 1) + "\r\n");
          },
-         {"--check", "both.crc"},
-         "",
-         ok("a.txt"),
-         summary("both.crc", 1, 0, 0, 0, 0),
-         0},
-        {"error lines are not checked",
+     .args = {"--check", "both.crc"},
+     .out = ok("a.txt"),
+     .err = summary("both.crc", 1, 0, 0, 0, 0),
+     .status = 0},
+    {.label = "error lines are not checked",
+     .change =
          [](const temp_dir& d) { d.write("e.crc", error_line("gone", 23) + value_line("a.txt", abc_value)); },
-         {"--check", "e.crc"},
-         "",
-         ok("a.txt"),
-         summary("e.crc", 1, 0, 0, 1, 0),
-         0},
-        {"only error lines: nothing checked",
-         [](const temp_dir& d) { d.write("e.crc", error_line("gone", 24)); },
-         {"--check", "e.crc"},
-         "",
-         "",
-         summary("e.crc", 0, 0, 0, 1, 0),
-         1},
-        {"malformed lines are counted and checking goes on",
+     .args = {"--check", "e.crc"},
+     .out = ok("a.txt"),
+     .err = summary("e.crc", 1, 0, 0, 1, 0),
+     .status = 0},
+    {.label = "only error lines: nothing checked",
+     .change = [](const temp_dir& d) { d.write("e.crc", error_line("gone", 24)); },
+     .args = {"--check", "e.crc"},
+     .err = summary("e.crc", 0, 0, 0, 1, 0),
+     .status = 1},
+    {.label = "malformed lines are counted and checking goes on",
+     .change =
          [](const temp_dir& d) {
              d.write("m.crc", value_line("a.txt", "16777216") + value_line("a.txt", abc_value) + "\nstray\n");
          },
-         {"--check", "m.crc"},
-         "",
-         ok("a.txt"),
-         "crc24: m.crc: line 2: not a result line\n"  // the empty first line is skipped
-         "crc24: m.crc: line 4: not a result line\n" +
-             summary("m.crc", 1, 0, 0, 0, 2),
-         1},
-        {"a name holding a NUL is malformed, not the file before it",
+     .args = {"--check", "m.crc"},
+     .out = ok("a.txt"),
+     .err = "crc24: m.crc: line 2: not a result line\n"  // the empty first line is skipped
+            "crc24: m.crc: line 4: not a result line\n" +
+            summary("m.crc", 1, 0, 0, 0, 2),
+     .status = 1},
+    {.label = "a name holding a NUL is malformed, not the file before it",
+     .change =
          [](const temp_dir& d) {
              d.write("a", "abc");
              d.write("n.crc",
                      value_line("\\a\\x00anything\\x0a", abc_value) + value_line("a.txt", abc_value));
          },
-         {"--check", "n.crc"},
-         "",
-         ok("a.txt"),
-         "crc24: n.crc: line 2: not a result line\n" + summary("n.crc", 1, 0, 0, 0, 1),
-         1},
-        {"a line longer than 1 MiB is malformed, in bounded memory",
+     .args = {"--check", "n.crc"},
+     .out = ok("a.txt"),
+     .err = "crc24: n.crc: line 2: not a result line\n" + summary("n.crc", 1, 0, 0, 0, 1),
+     .status = 1},
+    {.label = "a line longer than 1 MiB is malformed, in bounded memory",
+     .change =
          [](const temp_dir& d) {
              d.write("l.crc", value_line(std::string(std::size_t{1} << 20, 'x'), abc_value) +
                                   value_line("a.txt", abc_value));
          },
-         {"--check", "l.crc"},
-         "",
-         ok("a.txt"),
-         "crc24: l.crc: line 2: longer than 1048576 bytes\n" + summary("l.crc", 1, 0, 0, 0, 1),
-         1},
-        {"a program name that holds a result line adds none to the banner",
+     .args = {"--check", "l.crc"},
+     .out = ok("a.txt"),
+     .err = "crc24: l.crc: line 2: longer than 1048576 bytes\n" + summary("l.crc", 1, 0, 0, 0, 1),
+     .status = 1},
+    {.label = "a program name that holds a result line adds none to the banner",
+     .change =
          [](const temp_dir& d) {
              d.write("abc", "abc");
              run_options injecting;
@@ -568,123 +500,116 @@ TEST_F(Check, VerdictsSummariesAndStatuses)
              injecting.program = "x\n                     abc: 1077960\n24 bit crc values calculated by y";
              d.write("b.crc", run_crc24({"abc"}, injecting).out);
          },
-         {"--check", "b.crc"},
-         "",
-         ok("abc"),
-         summary("b.crc", 1, 0, 0, 0, 0),
-         0},
-        {"report without a result line",
-         [](const temp_dir& d) { d.write("b.crc", banner + "\n"); },
-         {"--check", "b.crc"},
-         "",
-         "",
-         "crc24: b.crc: no result line\n",
-         1},
-        {"a report without a result line beside a good one",
-         [](const temp_dir& d) { d.write("b.crc", banner + "\n"); },
-         {"--check", "r.crc", "b.crc"},
-         "",
-         all_ok(),
-         summary("r.crc", 3, 0, 0, 0, 0) + "crc24: b.crc: no result line\n",
-         1},
-        {"-c", {}, {"-c", "r.crc"}, "", all_ok(), summary("r.crc", 3, 0, 0, 0, 0), 0},
-        {"a report named after --",
-         [](const temp_dir& d) { fs::copy_file(d.path() / "r.crc", d.path() / "-r.crc"); },
-         {"-c", "--", "-r.crc"},
-         "",
-         all_ok(),
-         summary("-r.crc", 3, 0, 0, 0, 0),
-         0},
-        {"quiet: no OK lines",
+     .args = {"--check", "b.crc"},
+     .out = ok("abc"),
+     .err = summary("b.crc", 1, 0, 0, 0, 0),
+     .status = 0},
+    {.label = "report without a result line",
+     .change = [](const temp_dir& d) { d.write("b.crc", banner + "\n"); },
+     .args = {"--check", "b.crc"},
+     .err = "crc24: b.crc: no result line\n",
+     .status = 1},
+    {.label = "a report without a result line beside a good one",
+     .change = [](const temp_dir& d) { d.write("b.crc", banner + "\n"); },
+     .args = {"--check", "r.crc", "b.crc"},
+     .out = all_ok(),
+     .err = summary("r.crc", 3, 0, 0, 0, 0) + "crc24: b.crc: no result line\n",
+     .status = 1},
+    {.label = "-c for --check",
+     .args = {"-c", "r.crc"},
+     .out = all_ok(),
+     .err = summary("r.crc", 3, 0, 0, 0, 0),
+     .status = 0},
+    {.label = "a report named after --",
+     .change = [](const temp_dir& d) { fs::copy_file(d.path() / "r.crc", d.path() / "-r.crc"); },
+     .args = {"-c", "--", "-r.crc"},
+     .out = all_ok(),
+     .err = summary("-r.crc", 3, 0, 0, 0, 0),
+     .status = 0},
+    {.label = "quiet: no OK lines",
+     .change =
          [](const temp_dir& d) {
              d.write("a.txt", "abd");
              fs::remove(d.path() / "sub/b.bin");
          },
-         {"-q", "-c", "r.crc"},
-         "",
-         verdict_line("a.txt", "FAILED") + verdict_line("sub/b.bin", "error 23"),
-         summary("r.crc", 1, 1, 1, 0, 0),
-         1},
-        {"quiet, all OK", {}, {"--check", "--quiet", "r.crc"}, "", "", summary("r.crc", 3, 0, 0, 0, 0), 0},
-        {"status: only the status tells",
-         [](const temp_dir& d) { d.write("a.txt", "abd"); },
-         {"-c", "--status", "r.crc"},
-         "",
-         "",
-         "",
-         1},
-        {"status, all OK", {}, {"-c", "--status", "r.crc"}, "", "", "", 0},
-        {"status: malformed lines are not told",
-         [](const temp_dir& d) { d.write("m.crc", value_line("a.txt", abc_value) + "\nstray\n"); },
-         {"-c", "--status", "m.crc"},
-         "",
-         "",
-         "",
-         1},
-        {"status: a report that cannot be read is told",
-         {},
-         {"-c", "--status", "missing.crc", "r.crc"},
-         "",
-         "",
-         "crc24: cannot read report 'missing.crc': No such file or directory\n",
-         1},
-        {"ignore-missing: a missing file gets no line and counts as not checked",
-         [](const temp_dir& d) { fs::remove(d.path() / "a.txt"); },
-         {"-c", "--ignore-missing", "r.crc"},
-         "",
-         tail,
-         summary("r.crc", 2, 0, 0, 1, 0),
-         0},
-        {"ignore-missing: any other error stays",
+     .args = {"-q", "-c", "r.crc"},
+     .out = verdict_line("a.txt", "FAILED") + verdict_line("sub/b.bin", "error 23"),
+     .err = summary("r.crc", 1, 1, 1, 0, 0),
+     .status = 1},
+    {.label = "quiet, all OK",
+     .args = {"--check", "--quiet", "r.crc"},
+     .err = summary("r.crc", 3, 0, 0, 0, 0),
+     .status = 0},
+    {.label = "status: only the status tells",
+     .change = [](const temp_dir& d) { d.write("a.txt", "abd"); },
+     .args = {"-c", "--status", "r.crc"},
+     .status = 1},
+    {.label = "status, all OK", .args = {"-c", "--status", "r.crc"}, .status = 0},
+    {.label = "status: malformed lines are not told",
+     .change = [](const temp_dir& d) { d.write("m.crc", value_line("a.txt", abc_value) + "\nstray\n"); },
+     .args = {"-c", "--status", "m.crc"},
+     .status = 1},
+    {.label = "status: a report that cannot be read is told",
+     .args = {"-c", "--status", "missing.crc", "r.crc"},
+     .err = "crc24: cannot read report 'missing.crc': No such file or directory\n",
+     .status = 1},
+    {.label = "ignore-missing: a missing file gets no line and counts as not checked",
+     .change = [](const temp_dir& d) { fs::remove(d.path() / "a.txt"); },
+     .args = {"-c", "--ignore-missing", "r.crc"},
+     .out = tail,
+     .err = summary("r.crc", 2, 0, 0, 1, 0),
+     .status = 0},
+    {.label = "ignore-missing: any other error stays",
+     .change =
          [](const temp_dir& d) {
              fs::remove(d.path() / "a.txt");
              fs::create_directory(d.path() / "a.txt");
          },
-         {"-c", "--ignore-missing", "r.crc"},
-         "",
-         verdict_line("a.txt", "error 24") + tail,
-         summary("r.crc", 2, 0, 1, 0, 0),
-         1},
-        {"ignore-missing: nothing left to check",
+     .args = {"-c", "--ignore-missing", "r.crc"},
+     .out = verdict_line("a.txt", "error 24") + tail,
+     .err = summary("r.crc", 2, 0, 1, 0, 0),
+     .status = 1},
+    {.label = "ignore-missing: nothing left to check",
+     .change =
          [](const temp_dir& d) {
              fs::remove_all(d.path() / "sub");
              fs::remove(d.path() / "a.txt");
-             fs::remove(d.path() / (std::string(45, 'L') + ".txt"));
+             fs::remove(d.path() / long_name);
          },
-         {"-c", "--ignore-missing", "r.crc"},
-         "",
-         "",
-         summary("r.crc", 0, 0, 0, 3, 0) + "crc24: no entry was checked\n",
-         1},
-        {"a later --check is a file name",
-         {},
-         {"a.txt", "--check"},
-         "",
-         report({value_line("a.txt", abc_value), error_line("--check", 23)}),
-         progress,
-         1},
-        {"a file called --check",
-         [](const temp_dir& d) { d.write("--check", "abc"); },
-         {"./--check"},
-         "",
-         report({value_line("./--check", abc_value)}),
-         progress,
-         0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        SetUp();
-        if (c.change)
-            c.change(dir);
-        run_options options{dir.path(), stdout_target::capture, {}};
-        if (!c.input.empty())
-            options.input = dir.path() / c.input;
-        const auto r = run_crc24(c.args, options);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.status, c.status);
-    }
+     .args = {"-c", "--ignore-missing", "r.crc"},
+     .err = summary("r.crc", 0, 0, 0, 3, 0) + "crc24: no entry was checked\n",
+     .status = 1},
+    {.label = "a later --check is a file name",
+     .args = {"a.txt", "--check"},
+     .out = report({value_line("a.txt", abc_value), error_line("--check", 23)}),
+     .err = progress,
+     .status = 1},
+    {.label = "a file called --check",
+     .change = [](const temp_dir& d) { d.write("--check", "abc"); },
+     .args = {"./--check"},
+     .out = report({value_line("./--check", abc_value)}),
+     .err = progress,
+     .status = 0},
+};
+
+// Each case on a tree of its own, so that no change one makes reaches the next.
+struct CheckRow : Check, ::testing::WithParamInterface<check_case> {};
+
+TEST_P(CheckRow, VerdictsSummariesAndStatuses)
+{
+    const check_case& c = GetParam();
+    if (c.change)
+        c.change(dir);
+    run_options options{dir.path(), stdout_target::capture, {}};
+    if (!c.input.empty())
+        options.input = dir.path() / c.input;
+    const auto r = run_crc24(c.args, options);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
 }
+
+INSTANTIATE_TEST_SUITE_P(Check, CheckRow, ::testing::ValuesIn(check_cases), named_by_label{});
 
 // Names that would break a line or reach the terminal raw, and how they are written.
 const std::pair<std::string, std::string> control_names[] = {
@@ -803,98 +728,6 @@ TEST_F(Check, EscapedNamesFromAListAndInVerdicts)
     dir.write("gone.crc", value_line("\\a\\x09b", "5"));
     r = run({"--check", "gone.crc"});
     EXPECT_EQ(r.out, verdict_line("\\a\\x09b", "error 23"));
-}
-
-const std::string ete_name =
-    "utf8/\xC3\x89t\xC3\xA9_\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt";  // Été_日本語.txt
-
-// Files, directories and links that patterns meet, each made in an order that no
-// sorted listing has.
-struct Wildcards : cli_fixture {
-    void SetUp() override
-    {
-        for (const char* name : {"b.txt", "a.txt", "C.txt", "2.dat", "1.dat", "@x.lst"})
-            dir.write(name, "abc");
-        dir.write("x.lst", "a.txt\n");
-        for (const char* sub : {"sub", "odd", "odd/dir", "lit", "exists", "exists/d*", "utf8"})
-            fs::create_directory(dir.path() / sub);
-        for (const char* name :
-             {"sub/s2.txt", "sub/s1.txt", "sub/.h.txt", "odd/file", "odd/.hidden", "lit/b", "lit/[a]",
-              "lit/ab", "lit/a", "lit/a\\b", "lit/a:1", "exists/abc", "exists/a?c", "exists/dz", "exists/lx"})
-            dir.write(name, "abc");
-        dir.write(ete_name, "abc");
-        fs::create_symlink("file", dir.path() / "odd/tofile");
-        fs::create_symlink("dir", dir.path() / "odd/todir");
-        fs::create_symlink("nowhere", dir.path() / "odd/dangling");
-        fs::create_symlink("/dev/null", dir.path() / "odd/device");
-        fs::create_symlink("nowhere", dir.path() / "exists/l?");
-    }
-};
-
-TEST_F(Wildcards, PatternsAreReplacedInPlaceBySortedNames)
-{
-    using names = std::vector<std::string>;
-    const std::pair<names, names> cases[] = {
-        {{"*.txt"}, {"C.txt", "a.txt", "b.txt"}},
-        {{"x.txt", "*.dat", "a.txt"}, {"x.txt", "1.dat", "2.dat", "a.txt"}},
-        {{"*.txt", "a.txt"}, {"C.txt", "a.txt", "b.txt", "a.txt"}},
-        {{"*.zzz"}, {"*.zzz"}},
-        {{"*.TXT"}, {"*.TXT"}},
-        {{"sub/*.txt"}, {"sub/s1.txt", "sub/s2.txt"}},
-        {{"./sub/s?.*"}, {"./sub/s1.txt", "./sub/s2.txt"}},
-        {{"odd/*"}, {"odd/file", "odd/tofile"}},
-        {{"odd/.*"}, {"odd/.hidden"}},
-        {{"sub/.*"}, {"sub/.h.txt"}},
-        {{"sub/?h.txt"}, {"sub/?h.txt"}},
-        {{"lit/[a]*"}, {"lit/[a]"}},
-        {{"lit/?"}, {"lit/a", "lit/b"}},
-        {{"lit/a?"}, {"lit/ab"}},
-        {{"lit/a\\?"}, {"lit/a\\b"}},
-        {{"lit/a:*"}, {"lit/a:1"}},
-        {{"utf8/?t\xC3\xA9*"}, {ete_name}},  // ? takes one character, É's two bytes
-        {{"utf8/??t\xC3\xA9*"}, {"utf8/??t\xC3\xA9*"}},
-        {{"nodir/*.txt"}, {"nodir/*.txt"}},
-        {{"a.txt/*"}, {"a.txt/*"}},  // no directory either: nothing to report
-        {{"*/s1.txt"}, {"*/s1.txt"}},
-        {{"s?b/s1.txt"}, {"s?b/s1.txt"}},
-        {{"\x01*.txt"}, {"\\\\x01*.txt"}},  // as the escaped form writes it
-        // A name that exists as it stands is that name: the shell may have expanded it already.
-        {{"exists/a?c", "exists/abc"}, {"exists/a?c", "exists/abc"}},
-        {{"exists/d*"}, {"exists/d*"}},
-        {{"exists/l?"}, {"exists/l?"}},
-        {{"exists/?bc"}, {"exists/abc"}},
-    };
-    for (const auto& [args, expected] : cases) {
-        SCOPED_TRACE(args.front());
-        const auto r = run(args);
-        EXPECT_EQ(checked_names(r.out), expected);
-        EXPECT_EQ(r.err, progress);
-    }
-}
-
-TEST_F(Wildcards, ListFileArgumentIsNeverExpanded)
-{
-    auto r = run({"@*.lst"});
-    EXPECT_EQ(r.out, report({}));
-    EXPECT_EQ(r.err, progress + "crc24: cannot read list file '*.lst': No such file or directory\n");
-    EXPECT_EQ(r.status, 1);
-    dir.write("*.lst", "b.txt\n");
-    r = run({"@*.lst"});
-    EXPECT_EQ(r.out, report({value_line("b.txt", abc_value)}));
-    EXPECT_EQ(r.status, 0);
-}
-
-TEST_F(Wildcards, NamesThatAPatternYieldsAreNeverSwitches)
-{
-    for (const auto& files : switch_like_names) {
-        SCOPED_TRACE(files.front());
-        temp_dir only;
-        only.write_each(files, "abc");
-        const auto r = run_crc24({"*"}, {only.path(), stdout_target::capture, {}});
-        EXPECT_EQ(checked_names(r.out), files);
-        EXPECT_EQ(r.err, progress);
-        EXPECT_EQ(r.status, 0);
-    }
 }
 
 // Runs the binary with its data segment limited, as far too little memory.

@@ -12,29 +12,11 @@
 #include "platform/platform.h"
 #include "run_command_line.h"
 #include "temp_dir.h"
+#include "text_mode.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// What text mode makes of the program's LF line ends.
-std::string crlf(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
-// The output with text mode undone, for the tests that look only at the names.
-std::string without_cr(std::string text)
-{
-    std::erase(text, '\r');
-    return text;
-}
 
 struct cli_fixture : ::testing::Test {
     temp_dir dir;
@@ -170,29 +152,6 @@ TEST_F(Names, NonAsciiNamesShowTheirUtf8Bytes)
     }
 }
 
-using StandardInput = cli_fixture;
-
-TEST_F(StandardInput, ATypedDashAndAtDash)
-{
-    dir.write("abc.txt", "abc");
-    dir.write("in", "abc");
-    dir.write("names.lst", "abc.txt\r\n-\r\n");
-    const std::pair<std::string, std::vector<std::string>> cases[] = {
-        {"crc24 - -", {value_line("-", abc_value), value_line("-", "12381419")}},
-        {"crc24 \"-\" abc.txt", {value_line("-", abc_value), value_line("abc.txt", abc_value)}},
-        {"crc24 @-", {value_line("abc.txt", abc_value), error_line("-", 23)}},  // a listed - is a file
-    };
-    for (const auto& [command_line, lines] : cases) {
-        SCOPED_TRACE(command_line);
-        const bool list_on_input = command_line.ends_with("@-");
-        const auto r = run_command_line(command_line, dir.path(), true,
-                                        dir.path() / (list_on_input ? "names.lst" : "in"));
-        EXPECT_EQ(r.out, crlf(report(lines)));
-        EXPECT_EQ(r.err, crlf(progress));
-        EXPECT_EQ(r.status, list_on_input ? 1 : 0);
-    }
-}
-
 using Check = cli_fixture;
 
 // A report written under Windows, CR LF and all, read back from a file and from standard input.
@@ -305,120 +264,6 @@ TEST_F(CommandLine, ProgramNameIsSplitOffByThePlatformRule)
         EXPECT_EQ(without_cr(r.out), "24 bit crc values calculated by " + program + " $Revision: 1.4 $\n" +
                                          error_line("x", 23) + "\n");
     }
-}
-
-// Files that patterns meet, each made in an order that no sorted listing has.
-struct Wildcards : cli_fixture {
-    void SetUp() override
-    {
-        for (const char* name : {"b.txt", "a.txt", "C.txt", "2.dat", "1.dat", "page.html", "README", "a"})
-            dir.write(name, "abc");
-        for (const char* sub : {"sub", "attr", "attr\\dir.txt"})
-            fs::create_directory(dir.path() / sub);
-        for (const char* name : {"sub\\s2.txt", "sub\\s1.txt"})
-            dir.write(name, "abc");
-        const std::pair<const char*, DWORD> attributes[] = {
-            {"attr\\shown.txt", FILE_ATTRIBUTE_NORMAL},
-            {"attr\\read-only.txt", FILE_ATTRIBUTE_READONLY},
-            {"attr\\hidden.txt", FILE_ATTRIBUTE_HIDDEN},
-            {"attr\\system.txt", FILE_ATTRIBUTE_SYSTEM},
-            {"attr\\both.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
-        };
-        for (const auto& [name, attribute] : attributes)
-            ASSERT_TRUE(SetFileAttributesW(dir.write(name, "abc").c_str(), attribute)) << name;
-    }
-};
-
-TEST_F(Wildcards, PatternsAreReplacedInPlaceBySortedNames)
-{
-    using names = std::vector<std::string>;
-    const std::string drive = utf8(dir.path().root_name());  // the scratch folder's drive, such as C:
-    const std::pair<std::string, names> cases[] = {
-        {"*.txt", {"C.txt", "a.txt", "b.txt"}},
-        {"x.txt *.dat a.txt", {"x.txt", "1.dat", "2.dat", "a.txt"}},
-        {"*.TXT", {"C.txt", "a.txt", "b.txt"}},
-        {"*.zzz", {"*.zzz"}},
-        {"*.*", {"1.dat", "2.dat", "C.txt", "README", "a", "a.txt", "b.txt", "page.html"}},
-        {"a.*", {"a", "a.txt"}},
-        {"*.txt.*", {"C.txt", "a.txt", "b.txt"}},
-        {"*.htm", {"*.htm"}},
-        {"?.txt", {"C.txt", "a.txt", "b.txt"}},
-        {"??.txt", {"??.txt"}},
-        {"sub\\*.txt", {"sub\\s1.txt", "sub\\s2.txt"}},
-        {"sub/s?.*", {"sub/s1.txt", "sub/s2.txt"}},
-        {".\\sub\\*", {".\\sub\\s1.txt", ".\\sub\\s2.txt"}},
-        {drive + "*.dat", {drive + "1.dat", drive + "2.dat"}},
-        {"ab:*.txt", {"ab:*.txt"}},
-        {"attr\\*", {"attr\\read-only.txt", "attr\\shown.txt"}},
-        {"attr\\h*", {"attr\\h*"}},
-        {"nodir\\*.txt", {"nodir\\*.txt"}},
-        {"s*\\s1.txt", {"s*\\s1.txt"}},
-    };
-    for (const auto& [arguments, expected] : cases) {
-        SCOPED_TRACE(arguments);
-        const auto r = run("crc24 " + arguments);
-        EXPECT_EQ(checked_names(without_cr(r.out)), expected);
-        EXPECT_EQ(r.err, crlf(progress));
-    }
-}
-
-TEST_F(Wildcards, LettersFoldAsTheFileSystemFoldsThem)
-{
-    using names = std::vector<std::string>;
-    const std::string upper = "\xC3\x89t\xC3\xA9.txt";  // Été.txt
-    const std::string lower =
-        "\xC3\xA9"
-        "cole.txt";                                      // école.txt
-    const std::string astral = "\xF0\x9F\x98\x80x.txt";  // two UTF-16 units before the x
-    for (const std::string& name : {upper, lower, astral})
-        std::ofstream(dir.path() / fs::path(std::u8string(name.begin(), name.end())), std::ios::binary)
-            << "abc";
-    const std::pair<std::string, names> cases[] = {
-        {"\xC3\xA9*", {upper, lower}},
-        {"\xC3\x89*", {upper, lower}},
-        {"*\xC3\x89.TXT", {upper}},
-        {"?t\xC3\xA9*", {upper}},  // ? takes one character, not one byte
-        {"??t\xC3\xA9*", {"??t\xC3\xA9*"}},
-        {"?x.txt", {astral}},
-        {"\xC3\xA9T\xC3\x89.txt", {"\xC3\xA9T\xC3\x89.txt"}},  // no wildcard: not searched
-    };
-    for (const auto& [arguments, expected] : cases) {
-        SCOPED_TRACE(arguments);
-        EXPECT_EQ(checked_names(without_cr(run("crc24 " + arguments).out)), expected);
-    }
-}
-
-TEST_F(Wildcards, NamesThatAPatternYieldsAreNeverSwitches)
-{
-    for (const auto& files : switch_like_names) {
-        SCOPED_TRACE(files.front());
-        temp_dir only;
-        only.write_each(files, "abc");
-        const auto r = run_command_line("crc24 *", only.path());
-        EXPECT_EQ(checked_names(without_cr(r.out)), files);
-        EXPECT_EQ(r.err, crlf(progress));
-        EXPECT_EQ(r.status, 0);
-    }
-}
-
-TEST_F(Wildcards, ListFileArgumentIsNeverExpanded)
-{
-    dir.write("@x.lst", "a.txt\r\n");
-    dir.write("x.lst", "b.txt\r\n");
-    const auto r = run("crc24 @*.lst");
-    EXPECT_EQ(r.out, crlf(report({})));
-    EXPECT_EQ(r.err, crlf(progress + "crc24: cannot read list file '*.lst': " +
-                          platform::describe(ERROR_INVALID_NAME) + "\n"));
-    EXPECT_EQ(r.status, 1);
-}
-
-TEST_F(Wildcards, ExpandedNamesAreChecked)
-{
-    const std::string drive = utf8(dir.path().root_name());
-    const auto r = run("crc24 " + drive + "*.dat");
-    EXPECT_EQ(r.out,
-              crlf(report({value_line(drive + "1.dat", abc_value), value_line(drive + "2.dat", abc_value)})));
-    EXPECT_EQ(r.status, 0);
 }
 
 using Recursion = cli_fixture;

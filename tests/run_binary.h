@@ -29,6 +29,13 @@ struct run_options {
     std::string program = "crc24";              // argv[0], unless a wrapper runs the binary
 };
 
+// The command started in cwd with these arguments after its name, and the file input,
+// if any, as standard input, as each platform starts it: the tests that POSIX and Windows
+// share run it so. On Windows the arguments are the words of the command line as typed,
+// quotes and all, joined by blanks.
+run_result run_in(const std::filesystem::path& cwd, const std::vector<std::string>& args,
+                  const std::filesystem::path& input = {});
+
 // argv[0] is options.program unless a wrapper runs the binary by its path.
 run_result run_crc24(const std::vector<std::string>& args, const run_options& options = {});
 

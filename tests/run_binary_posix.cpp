@@ -137,3 +137,12 @@ run_result run_crc24(const std::vector<std::string>& args, const run_options& op
     result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     return result;
 }
+
+run_result run_in(const std::filesystem::path& cwd, const std::vector<std::string>& args,
+                  const std::filesystem::path& input)
+{
+    run_options options{cwd, stdout_target::capture, {}};
+    if (!input.empty())
+        options.input = input;
+    return run_crc24(args, options);
+}

@@ -117,3 +117,15 @@ run_result run_command_line(const std::string& command_line, const fs::path& cwd
     result.err = err.contents();
     return result;
 }
+
+run_result run_in(const fs::path& cwd, const std::vector<std::string>& args, const fs::path& input)
+{
+    std::string command_line = "crc24";
+    for (const auto& arg : args) {
+        // A blank would end the word; an empty one would vanish from the line.
+        if (arg.empty() || arg.find_first_of(" \t") != std::string::npos)
+            ADD_FAILURE() << "not one word of a command line: '" << arg << "'";
+        command_line += " " + arg;
+    }
+    return run_command_line(command_line, cwd, true, input);
+}
