@@ -26,13 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         std::memcpy(data, input + 6, len);
 
     const crcword expected = reference(start, data, len);
-    for (const auto& k : crc24_kernels::all()) {
+    for (const auto& k : crc24::all()) {
         if (!k.usable)
             continue;
         if (k.run(k.run(start, data, split), data + split, len - split) != expected)
             std::abort();
     }
-    if (crc24_block(start, data, len) != expected)
+    if (crc24::crc24_block(start, data, len) != expected)
         std::abort();
     return 0;
 }

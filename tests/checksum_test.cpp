@@ -13,6 +13,12 @@
 
 namespace {
 
+using crc24::crc24_block;
+using crc24::crc24_shift;
+using crc24::crchware;
+using crc24::crctable;
+using crc24::crcupdate;
+
 // Entries of the CRC-24 table as RFC 4880's generator gives them.
 TEST(Checksum, TableEntries)
 {

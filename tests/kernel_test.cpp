@@ -13,7 +13,10 @@
 
 namespace {
 
-using crc24_kernels::kernel;
+using crc24::crc24_block;
+using reader::read_block;
+
+using crc24::kernel;
 
 class Kernel : public ::testing::TestWithParam<kernel> {
 protected:
@@ -96,16 +99,15 @@ TEST(KernelChoice, BlocksRunTheForcedKernel)
 
     static int calls;
     calls = 0;
-    const crc24_kernels::kernel_function before =
-        crc24_kernels::force([](crcword accum, const byte* data, std::size_t len) {
-            ++calls;
-            return crc24_kernels::portable(accum, data, len);
-        });
+    const crc24::kernel_function before = crc24::force([](crcword accum, const byte* data, std::size_t len) {
+        ++calls;
+        return crc24::portable(accum, data, len);
+    });
     EXPECT_EQ(crc24_block(init, data.data(), data.size()), expected);
     EXPECT_EQ(calls, 1);
 
     // Put back, so that the tests after it in this process run the kernel chosen before.
-    crc24_kernels::force(before);
+    crc24::force(before);
     EXPECT_EQ(crc24_block(init, data.data(), data.size()), expected);
     EXPECT_EQ(calls, 1);
 }
@@ -113,10 +115,10 @@ TEST(KernelChoice, BlocksRunTheForcedKernel)
 // The name of the kernel that crc24_block runs now; null for one of no name.
 const char* chosen_kernel()
 {
-    const crc24_kernels::kernel_function chosen = crc24_kernels::force(crc24_kernels::portable);
-    crc24_kernels::force(chosen);
-    const auto named = std::ranges::find(crc24_kernels::all(), chosen, &kernel::run);
-    return named == crc24_kernels::all().end() ? nullptr : named->name;
+    const crc24::kernel_function chosen = crc24::force(crc24::portable);
+    crc24::force(chosen);
+    const auto named = std::ranges::find(crc24::all(), chosen, &kernel::run);
+    return named == crc24::all().end() ? nullptr : named->name;
 }
 
 // Unless one is forced, the best kernel that runs here: the last usable one of the table.
@@ -124,7 +126,7 @@ const char* chosen_kernel()
 // the one it found.
 TEST(KernelChoice, BlocksRunTheBestUsableKernel)
 {
-    const auto table = crc24_kernels::all();
+    const auto table = crc24::all();
     const auto best = std::find_if(table.rbegin(), table.rend(), [](const kernel& k) { return k.usable; });
     EXPECT_STREQ(chosen_kernel(), best->name);
 }

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace crc24_kernels {
+namespace crc24 {
 
 std::span<const kernel> all()
 {
@@ -30,16 +30,16 @@ std::span<const kernel> all()
     return kernels;
 }
 
-}  // namespace crc24_kernels
+}  // namespace crc24
 
 namespace {
 
 // Set once, before any thread that checks files starts, and only read after that.
-crc24_kernels::kernel_function& chosen_kernel()
+crc24::kernel_function& chosen_kernel()
 {
-    static crc24_kernels::kernel_function chosen = [] {
-        crc24_kernels::kernel_function best = crc24_kernels::portable;
-        for (const auto& k : crc24_kernels::all())
+    static crc24::kernel_function chosen = [] {
+        crc24::kernel_function best = crc24::portable;
+        for (const auto& k : crc24::all())
             if (k.usable)
                 best = k.run;
         return best;
@@ -49,10 +49,12 @@ crc24_kernels::kernel_function& chosen_kernel()
 
 }  // namespace
 
-crc24_kernels::kernel_function crc24_kernels::force(kernel_function run)
+crc24::kernel_function crc24::force(kernel_function run)
 {
     return std::exchange(chosen_kernel(), run);
 }
+
+namespace crc24 {
 
 crcword crc24_block(crcword accum, const byte* data, std::size_t len)
 {
@@ -61,9 +63,11 @@ crcword crc24_block(crcword accum, const byte* data, std::size_t len)
 
 crcword crc24_shift(crcword accum, std::uint64_t zero_bytes)
 {
-    static constexpr auto powers = crc24_kernels::zero_byte_powers();
+    static constexpr auto powers = zero_byte_powers();
     for (std::size_t k = 0; zero_bytes; ++k, zero_bytes >>= 1)
         if (zero_bytes & 1)
-            accum = crc24_kernels::multiply_mod(accum, powers[k]);
+            accum = multiply_mod(accum, powers[k]);
     return accum;
 }
+
+}  // namespace crc24

@@ -8,7 +8,7 @@
 
 #include "crc24/checksum.h"
 
-namespace crc24_kernels {
+namespace crc24 {
 
 constexpr crcword generator = 0x864CFB;  // x^24 implicit
 
@@ -46,4 +46,4 @@ std::span<const kernel> all();
 // files starts.
 kernel_function force(kernel_function run);
 
-}  // namespace crc24_kernels
+}  // namespace crc24

@@ -10,14 +10,14 @@ struct checked {
     bool out_of_handles;
 };
 
-checked check_file(const char* name, read_progress* progress, const read_options& options)
+checked check_file(const char* name, reader::read_progress* progress, const reader::read_options& options)
 {
-    const file_checksum sum = read_file(name, options, progress);
+    const reader::file_checksum sum = reader::read_file(name, options, progress);
     const bool valid = sum.code == 0 && !sum.waited_for_disk;
     return {{valid, sum.value, sum.code, sum.changed}, sum.waited_for_disk, sum.out_of_handles};
 }
 
-file_result check_now(work_ahead& ahead, const std::string& name, read_progress* progress)
+file_result check_now(work_ahead& ahead, const std::string& name, reader::read_progress* progress)
 {
     return ahead
         .at_turn([&] { return check_file(name.c_str(), progress, {}); },
@@ -25,8 +25,8 @@ file_result check_now(work_ahead& ahead, const std::string& name, read_progress*
         .result;
 }
 
-std::optional<file_result> check_ahead(const std::string& name, read_progress& progress,
-                                       helper_threads& helpers, platform::disk_kinds& disks)
+std::optional<file_result> check_ahead(const std::string& name, reader::read_progress& progress,
+                                       reader::helper_threads& helpers, platform::disk_kinds& disks)
 {
     bool missing = false;
     const auto facts = platform::regular_file_facts(name.c_str(), disks, &missing);
@@ -49,10 +49,12 @@ std::optional<file_result> check_ahead(const std::string& name, read_progress& p
 check_steps file_checks::steps()
 {
     return {
-        [this](const std::string& name, read_progress* progress) { return check_now(ahead, name, progress); },
+        [this](const std::string& name, reader::read_progress* progress) {
+            return check_now(ahead, name, progress);
+        },
         // Inside the gate from the first look at the name on: asking what disk it is on may
         // take a handle too.
-        [this](const std::string& name, read_progress& progress, helper_threads& helpers) {
+        [this](const std::string& name, reader::read_progress& progress, reader::helper_threads& helpers) {
             return ahead.ahead_of_turn([&] { return check_ahead(name, progress, helpers, disks); });
         }};
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string refusal(const char* value, std::span<const crc24_kernels::kernel> known)
+std::string refusal(const char* value, std::span<const crc24::kernel> known)
 {
     std::string names;
     for (const auto& k : known)
@@ -19,7 +19,7 @@ std::string refusal(const char* value, std::span<const crc24_kernels::kernel> kn
 
 }  // namespace
 
-kernel_setting parse_kernel_setting(const char* value, std::span<const crc24_kernels::kernel> known)
+kernel_setting parse_kernel_setting(const char* value, std::span<const crc24::kernel> known)
 {
     if (!value || !*value || std::strcmp(value, "best") == 0)
         return {};

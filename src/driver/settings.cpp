@@ -19,12 +19,12 @@ std::optional<unsigned> thread_count(run_output& output)
 
 bool choose_kernel(run_output& output)
 {
-    const kernel_setting setting = parse_kernel_setting(std::getenv("CRC24_KERNEL"), crc24_kernels::all());
+    const kernel_setting setting = parse_kernel_setting(std::getenv("CRC24_KERNEL"), crc24::all());
     if (!setting.error.empty()) {
         output.err("crc24: " + setting.error + "\n");
         return false;
     }
     if (setting.kernel)
-        crc24_kernels::force(setting.kernel->run);
+        crc24::force(setting.kernel->run);
     return true;
 }

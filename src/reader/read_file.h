@@ -9,6 +9,8 @@
 #include "crc24/checksum.h"
 #include "platform/platform.h"
 
+namespace reader {
+
 // The reading loop's block. Small enough to stay in the level-2 cache between
 // the read() copy and the kernel; the benchmark baseline reads with it too.
 constexpr std::size_t read_block = std::size_t{256} * 1024;
@@ -56,7 +58,7 @@ struct read_options {
 
 // What reading one file gave.
 struct file_checksum {
-    crcword value = 0;             // the command's value, when code is 0
+    crc24::crcword value = 0;      // the command's value, when code is 0
     int code = 0;                  // 0, or the command's error code: 23, 24 or 60
     bool waited_for_disk = false;  // reading only from memory was asked for and was not possible
     bool changed = false;  // code 60: the file changed while it was read, and again when read once more
@@ -72,3 +74,5 @@ file_checksum read_file(const char* name, const read_options& options, read_prog
 // What is left of standard input, read to its end, with no version to check: it may be a
 // pipe, or a file that something read in part before.
 file_checksum read_standard_input(read_progress* progress);
+
+}  // namespace reader
