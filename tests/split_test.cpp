@@ -77,12 +77,10 @@ TEST_F(SplitFile, ValuesAtTheThresholdAndAtChunkEdges)
 TEST_F(SplitFile, HelpersStartOnlyWithASplit)
 {
     const auto small = random_bytes(read_block + split_threshold - 1, 7);
-    const file_checksum small_sum = sum_of(dir.write("small.bin", std::string(small.begin(), small.end())));
-    ASSERT_TRUE(whole_value(small_sum));
+    ASSERT_TRUE(whole_value(sum_of(dir.write("small.bin", std::string(small.begin(), small.end())))));
     EXPECT_EQ(helpers.started(), 0u);
     const auto large = random_bytes(read_block + split_threshold, 8);
-    const file_checksum large_sum = sum_of(dir.write("large.bin", std::string(large.begin(), large.end())));
-    ASSERT_TRUE(whole_value(large_sum));
+    ASSERT_TRUE(whole_value(sum_of(dir.write("large.bin", std::string(large.begin(), large.end())))));
     EXPECT_GT(helpers.started(), 0u);
 }
 
