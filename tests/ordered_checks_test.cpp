@@ -14,6 +14,10 @@
 
 namespace {
 
+using crc24::crcword;
+using reader::helper_threads;
+using reader::read_progress;
+
 using namespace std::chrono_literals;
 
 // Each name's value is its number, so a result that went to the wrong name shows.

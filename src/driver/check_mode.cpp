@@ -28,10 +28,10 @@ public:
         : options(options), output(output), pending(output)
     {
     }
-    void expect(crcword value) { expected.push_back(value); }
+    void expect(crc24::crcword value) { expected.push_back(value); }
     void take(const std::string& name, const file_result& result) override
     {
-        const crcword stored = expected.front();
+        const crc24::crcword stored = expected.front();
         expected.pop_front();
         if (!result.valid && result.code == platform::error_not_found && options.ignore_missing) {
             ++tally.not_checked;
@@ -65,7 +65,7 @@ public:
 private:
     const check_options& options;
     run_output& output;
-    std::deque<crcword> expected;
+    std::deque<crc24::crcword> expected;
     pending_lines pending;
 };
 

@@ -95,7 +95,7 @@ int check_lists(const std::vector<input_source>& lists, ordered_checks& checks, 
 
 // Standard input is read at its turn, on this thread, after every line before it is out.
 void check_names(expanded_operands& names, ordered_checks& checks, name_feed& feed, result_lines& lines,
-                 crc24_kernels::kernel_function kernel, progress_meter* meter)
+                 crc24::kernel_function kernel, progress_meter* meter)
 {
     hand_over(
         names, [&feed](std::string name) { feed.add(std::move(name)); },

@@ -10,17 +10,17 @@ struct checked {
     bool out_of_handles;
 };
 
-checked check_file(const char* name, read_progress* progress, const read_options& options)
+checked check_file(const char* name, reader::read_progress* progress, const reader::read_options& options)
 {
-    const file_checksum sum = read_file(name, options, progress);
+    const reader::file_checksum sum = reader::read_file(name, options, progress);
     const bool valid = sum.code == 0 && !sum.waited_for_disk;
     return {{valid, sum.value, sum.code, sum.changed}, sum.waited_for_disk, sum.out_of_handles};
 }
 
-file_result check_now(work_ahead& ahead, const std::string& name, read_progress* progress,
-                      crc24_kernels::kernel_function kernel)
+file_result check_now(work_ahead& ahead, const std::string& name, reader::read_progress* progress,
+                      crc24::kernel_function kernel)
 {
-    read_options options;
+    reader::read_options options;
     options.kernel = kernel;
     return ahead
         .at_turn([&] { return check_file(name.c_str(), progress, options); },
@@ -28,9 +28,9 @@ file_result check_now(work_ahead& ahead, const std::string& name, read_progress*
         .result;
 }
 
-std::optional<file_result> check_ahead(const std::string& name, read_progress& progress,
-                                       helper_threads& helpers, platform::disk_kinds& disks,
-                                       crc24_kernels::kernel_function kernel)
+std::optional<file_result> check_ahead(const std::string& name, reader::read_progress& progress,
+                                       reader::helper_threads& helpers, platform::disk_kinds& disks,
+                                       crc24::kernel_function kernel)
 {
     bool missing = false;
     const auto facts = platform::regular_file_facts(name.c_str(), disks, &missing);
@@ -53,12 +53,12 @@ std::optional<file_result> check_ahead(const std::string& name, read_progress& p
 check_steps file_checks::steps()
 {
     return {
-        [this](const std::string& name, read_progress* progress) {
+        [this](const std::string& name, reader::read_progress* progress) {
             return check_now(ahead, name, progress, kernel);
         },
         // Inside the gate from the first look at the name on: asking what disk it is on may
         // take a handle too.
-        [this](const std::string& name, read_progress& progress, helper_threads& helpers) {
+        [this](const std::string& name, reader::read_progress& progress, reader::helper_threads& helpers) {
             return ahead.ahead_of_turn([&] { return check_ahead(name, progress, helpers, disks, kernel); });
         }};
 }

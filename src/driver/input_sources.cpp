@@ -61,8 +61,8 @@ bool open_source(const input_source& source, platform::input_file& file)
     return source.standard_input ? file.open_standard_input() : file.open(source.name.c_str());
 }
 
-file_result check_standard_input(crc24_kernels::kernel_function kernel, read_progress* progress)
+file_result check_standard_input(crc24::kernel_function kernel, reader::read_progress* progress)
 {
-    const file_checksum sum = read_standard_input(kernel, progress);
+    const reader::file_checksum sum = reader::read_standard_input(kernel, progress);
     return {sum.code == 0, sum.value, sum.code};
 }

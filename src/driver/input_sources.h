@@ -46,4 +46,4 @@ std::vector<input_source> list_sources(startup::typed_arguments operands);
 bool open_source(const input_source& source, platform::input_file& file);
 
 // The checksum of what is left of standard input, read on the calling thread.
-file_result check_standard_input(crc24_kernels::kernel_function kernel, read_progress* progress);
+file_result check_standard_input(crc24::kernel_function kernel, reader::read_progress* progress);

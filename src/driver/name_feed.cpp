@@ -47,7 +47,7 @@ void name_feed::add(std::string name)
         return;
     }
     walk::runner ahead_of_turn;
-    if (helper_threads* const workers = checks.workers_to_lend())
+    if (reader::helper_threads* const workers = checks.workers_to_lend())
         ahead_of_turn = [workers](std::function<void()> task) { workers->lend(std::move(task)); };
     walk::tree_walk walk(name, listings(ahead), std::move(ahead_of_turn));
     while (auto below = walk.next())

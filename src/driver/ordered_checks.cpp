@@ -30,7 +30,7 @@ ordered_checks::ordered_checks(unsigned threads, check_steps steps, progress_met
 {
     // The pool starts its threads only as the checks hand it work.
     if (threads > 1) {
-        workers = std::make_unique<worker_pool>(threads);
+        workers = std::make_unique<threads::worker_pool>(threads);
         helpers = std::make_unique<lent_workers>(*workers);
     }
 }
@@ -148,7 +148,8 @@ bool ordered_checks::check_here(entry& front)
         return false;
     if (progress)
         progress->start(front.name);
-    read_progress* const told = progress ? static_cast<read_progress*>(progress) : &front.read_so_far;
+    reader::read_progress* const told =
+        progress ? static_cast<reader::read_progress*>(progress) : &front.read_so_far;
     const auto result = steps.ahead(front.name, *told, *helpers);
     if (progress)
         progress->finish();

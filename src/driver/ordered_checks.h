@@ -20,7 +20,7 @@
 
 // How far the read of a file checked ahead has got, for the indicator that the
 // calling thread draws.
-class progress_cell final : public read_progress {
+class progress_cell final : public reader::read_progress {
 public:
     void advanced(std::uint64_t done_bytes, std::uint64_t total_bytes) override
     {
@@ -33,7 +33,7 @@ public:
 // What checking one file gave.
 struct file_result {
     bool valid;
-    crcword value;         // when valid
+    crc24::crcword value;  // when valid
     int code;              // the error code, when not
     bool changed = false;  // code 60 because the file changed each time it was read
 };
@@ -41,11 +41,11 @@ struct file_result {
 // How one name is checked.
 struct check_steps {
     // At the name's turn, on the calling thread.
-    std::function<file_result(const std::string& name, read_progress* progress)> now;
+    std::function<file_result(const std::string& name, reader::read_progress* progress)> now;
     // On a worker, ahead of the name's turn, with threads to borrow for a large file;
     // no value when the name must wait for its turn.
-    std::function<std::optional<file_result>(const std::string& name, read_progress& progress,
-                                             helper_threads& helpers)>
+    std::function<std::optional<file_result>(const std::string& name, reader::read_progress& progress,
+                                             reader::helper_threads& helpers)>
         ahead;
 };
 
@@ -81,7 +81,7 @@ public:
     // Hands over every result still to come; then the window is empty.
     void finish_all();
     // The workers, for other work that runs ahead of the names; null with one thread.
-    helper_threads* workers_to_lend() const { return helpers.get(); }
+    reader::helper_threads* workers_to_lend() const { return helpers.get(); }
 
 private:
     struct entry {
@@ -146,14 +146,14 @@ private:
     void count_settled(bool read_ahead);
 
     // The workers, lent to the reads of large files.
-    class lent_workers final : public helper_threads {
+    class lent_workers final : public reader::helper_threads {
     public:
-        explicit lent_workers(worker_pool& pool) : pool(pool) {}
+        explicit lent_workers(threads::worker_pool& pool) : pool(pool) {}
         unsigned count() const override { return pool.limit(); }
         void lend(std::function<void()> task) override { pool.post(std::move(task)); }
 
     private:
-        worker_pool& pool;
+        threads::worker_pool& pool;
     };
 
     const check_steps steps;
@@ -162,13 +162,13 @@ private:
     const std::size_t window_limit;
     const std::size_t batch_limit;  // of the names handed to the workers at once
 
-    entry_ring window;                            // this thread's alone, as are the three below
-    std::size_t unposted = 0;                     // the newest entries of window, not yet handed out
-    bool alone = true;                            // this thread checks each name as it comes
-    std::size_t not_ahead_in_a_row = 0;           // names settled since the last that went ahead
-    std::mutex lock;                              // for waiting on settled
-    std::condition_variable settled;              // the awaited entry's state changed
-    std::atomic<const entry*> awaited = nullptr;  // what the calling thread waits for
-    std::unique_ptr<lent_workers> helpers;        // over workers
-    std::unique_ptr<worker_pool> workers;         // none with one thread; last, so it stops first
+    entry_ring window;                              // this thread's alone, as are the three below
+    std::size_t unposted = 0;                       // the newest entries of window, not yet handed out
+    bool alone = true;                              // this thread checks each name as it comes
+    std::size_t not_ahead_in_a_row = 0;             // names settled since the last that went ahead
+    std::mutex lock;                                // for waiting on settled
+    std::condition_variable settled;                // the awaited entry's state changed
+    std::atomic<const entry*> awaited = nullptr;    // what the calling thread waits for
+    std::unique_ptr<lent_workers> helpers;          // over workers
+    std::unique_ptr<threads::worker_pool> workers;  // none with one thread; last, so it stops first
 };
