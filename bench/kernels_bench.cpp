@@ -10,6 +10,9 @@
 
 namespace {
 
+using crc24::byte;
+using crc24::crcword;
+
 constexpr crcword init = 0xB704CE;
 constexpr std::int64_t sizes[] = {64, 4096, 1024 * 1024};
 
@@ -28,13 +31,13 @@ void byte_at_a_time(benchmark::State& state)
     crcword accum = init;
     for (auto _ : state) {
         for (byte b : data)
-            accum = crcupdate(b, accum);
+            accum = crc24::crcupdate(b, accum);
         benchmark::DoNotOptimize(accum);
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-void kernel(benchmark::State& state, crc24_kernels::kernel_function run)
+void kernel(benchmark::State& state, crc24::kernel_function run)
 {
     const auto data = random_buffer(state.range(0));
     crcword accum = init;
@@ -56,7 +59,7 @@ void with_sizes(benchmark::internal::Benchmark* b)
 int main(int argc, char** argv)
 {
     benchmark::RegisterBenchmark("crcupdate", byte_at_a_time)->Apply(with_sizes);
-    for (const auto& k : crc24_kernels::all()) {
+    for (const auto& k : crc24::all()) {
         if (k.usable)
             benchmark::RegisterBenchmark(k.name, kernel, k.run)->Apply(with_sizes);
         else if (k.run)

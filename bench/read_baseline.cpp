@@ -10,7 +10,7 @@
 
 namespace {
 
-alignas(64) byte buffer[read_block];
+alignas(64) byte buffer[reader::read_block];
 
 bool read_whole(const char* name, std::uint64_t& all)
 {

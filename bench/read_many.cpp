@@ -24,7 +24,7 @@ struct block_deleter {
 // Touches every byte of the named files that the shared count hands this thread.
 std::uint64_t read_files(char** names, int count, std::atomic<int>& next, std::atomic<bool>& failed)
 {
-    const std::unique_ptr<byte[], block_deleter> buffer(new (std::align_val_t{64}) byte[read_block]);
+    const std::unique_ptr<byte[], block_deleter> buffer(new (std::align_val_t{64}) byte[reader::read_block]);
     std::uint64_t all = 0;
     for (int i; (i = next++) < count;) {
         platform::input_file file;
@@ -33,7 +33,7 @@ std::uint64_t read_files(char** names, int count, std::atomic<int>& next, std::a
             continue;
         }
         std::ptrdiff_t got;
-        while ((got = file.read(buffer.get(), read_block)) > 0)
+        while ((got = file.read(buffer.get(), reader::read_block)) > 0)
             all ^= touch(buffer.get(), static_cast<std::size_t>(got));
         failed = failed || got < 0;
     }

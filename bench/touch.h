@@ -10,6 +10,8 @@
 #include "crc24/checksum.h"
 #include "platform/platform.h"
 
+using crc24::byte;
+
 // Eight independent words per 64 bytes, so that loads, not a chain of
 // exclusive-ors, set the pace.
 inline std::uint64_t touch(const byte* p, std::size_t n)

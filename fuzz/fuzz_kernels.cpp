@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         std::memcpy(data, input + 6, len);
 
     const crcword expected = reference(start, data, len);
-    for (const auto& k : crc24_kernels::all()) {
+    for (const auto& k : crc24::all()) {
         if (!k.usable)
             continue;
         if (k.run(k.run(start, data, split), data + split, len - split) != expected)

@@ -7,17 +7,17 @@
 
 #include "crc24/kernels.h"
 
-namespace crc24_kernels {
+namespace crc24 {
 // Names the kernel in test listings instead of dumping its bytes.
 inline void PrintTo(const kernel& k, std::ostream* os)
 {
     *os << k.name;
 }
-}  // namespace crc24_kernels
+}  // namespace crc24
 
-inline std::vector<crc24_kernels::kernel> built_kernels()
+inline std::vector<crc24::kernel> built_kernels()
 {
-    std::vector<crc24_kernels::kernel> built;
-    std::ranges::copy_if(crc24_kernels::all(), std::back_inserter(built), &crc24_kernels::kernel::run);
+    std::vector<crc24::kernel> built;
+    std::ranges::copy_if(crc24::all(), std::back_inserter(built), &crc24::kernel::run);
     return built;
 }

@@ -14,6 +14,11 @@
 
 namespace {
 
+using crc24::crc24_shift;
+using crc24::crchware;
+using crc24::crctable;
+using crc24::crcupdate;
+
 // Entries of the CRC-24 table as RFC 4880's generator gives them.
 TEST(Checksum, TableEntries)
 {
@@ -56,8 +61,8 @@ TEST(Checksum, ValuesAndNearValues)
         SCOPED_TRACE(c.label);
         const std::vector<byte> data(c.bytes.begin(), c.bytes.end());
         EXPECT_EQ(reference(init, data), c.near_value);
-        EXPECT_EQ(crc24_kernels::best()(init, data.data(), data.size()), c.near_value);
-        EXPECT_EQ(crcupdate(0xFF, crc24_kernels::best()(init, data.data(), data.size())), c.value);
+        EXPECT_EQ(crc24::best()(init, data.data(), data.size()), c.near_value);
+        EXPECT_EQ(crcupdate(0xFF, crc24::best()(init, data.data(), data.size())), c.value);
     }
 }
 
@@ -66,12 +71,10 @@ TEST(Checksum, BestKernelAgreesWithReferenceAndSplits)
     const auto data = random_bytes(70000, 1);
     for (std::size_t len : {0u, 1u, 7u, 63u, 64u, 65u, 4095u, 65537u, 70000u}) {
         const std::vector<byte> part(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(len));
-        const crcword whole = crc24_kernels::best()(init, part.data(), len);
+        const crcword whole = crc24::best()(init, part.data(), len);
         ASSERT_EQ(whole, reference(init, part)) << "length " << len;
         const std::size_t cut = len / 3;
-        EXPECT_EQ(crc24_kernels::best()(crc24_kernels::best()(init, part.data(), cut), part.data() + cut,
-                                        len - cut),
-                  whole)
+        EXPECT_EQ(crc24::best()(crc24::best()(init, part.data(), cut), part.data() + cut, len - cut), whole)
             << "length " << len;
     }
 }

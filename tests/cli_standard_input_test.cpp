@@ -82,10 +82,10 @@ TEST_F(StandardInput, ATypedDashOnlyAndAtDash)
 // left is read, in as many reads as it takes.
 TEST_F(StandardInput, WhatIsLeftOfAFileReadInPart)
 {
-    const std::string big(read_block + 12345, 'x');
+    const std::string big(reader::read_block + 12345, 'x');
     std::string report_text = "\n";  // the byte read before: the rest is whole lines
     int entries = 0;
-    for (; report_text.size() < 3 * read_block; ++entries)
+    for (; report_text.size() < 3 * reader::read_block; ++entries)
         report_text += value_line("abc.txt", abc_value);
     dir.write("abc.txt", "abc");
     dir.write("big", big);

@@ -234,7 +234,7 @@ std::string environ_entry(char name)
 }
 
 // Split across threads, and long enough that every helper starts before its chunks are gone.
-const std::uint64_t large_size = read_block + 8 * split_threshold + 12345;
+const std::uint64_t large_size = reader::read_block + 8 * reader::split_threshold + 12345;
 
 const std::vector<std::string> listed_files = {"sub/a.txt", "sub/b.txt", "sub/c.txt", "sub/d.txt"};
 
@@ -262,7 +262,7 @@ const fault_row fault_rows[] = {
      one_line_and_status(error_line("/proc/self/mem", 60), 1)},
     {"read error part-way",
      [](const temp_dir& dir) {
-         dir.write("failing", std::string(3 * read_block, 'f'));
+         dir.write("failing", std::string(3 * reader::read_block, 'f'));
          return with_io_fault({"failing"}, {"IO_FAULT_FILE=failing", "IO_FAULT_EIO_AT=300000"});
      },
      one_line_and_status(error_line("failing", 60), 1)},

@@ -57,7 +57,7 @@ outcome changed_every_time(const std::string&)
 // The reads that take a file of this size up to its end, in blocks.
 std::uint64_t reads_to_the_end(std::uint64_t size)
 {
-    return (size + read_block - 1) / read_block;
+    return (size + reader::read_block - 1) / reader::read_block;
 }
 
 const std::string grown_by(2 << 20, 'G');
@@ -89,8 +89,8 @@ const io_fault_row io_fault_rows[] = {
 };
 
 const std::uint64_t file_sizes[] = {
-    3 * read_block - 12345,                // read by one thread
-    read_block + split_threshold + 12345,  // split across threads
+    3 * reader::read_block - 12345,                        // read by one thread
+    reader::read_block + reader::split_threshold + 12345,  // split across threads
 };
 
 // How the command runs: its own settings and the library's for the disk.

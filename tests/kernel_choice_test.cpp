@@ -46,13 +46,13 @@ TEST(KernelChoice, ChosenKernelChecksOrNothingIsChecked)
     const std::string checked = report({value_line("a", abc_value)});
 
     std::vector<const char*> names = {"best", ""};
-    for (const auto& k : crc24_kernels::all())
+    for (const auto& k : crc24::all())
         names.push_back(k.name);
     for (const char* name : names) {
         const kernel_variable setting(name);
         const run_result r = run_crc24({"a"}, in_dir);
         bool runs = *name == 0 || std::string_view(name) == "best";
-        for (const auto& k : crc24_kernels::all())
+        for (const auto& k : crc24::all())
             runs = runs || (k.name == std::string_view(name) && k.usable);
         if (runs) {
             EXPECT_EQ(r.out, checked) << name;

@@ -18,7 +18,7 @@
 
 namespace {
 
-using crc24_kernels::kernel;
+using crc24::kernel;
 
 class KernelSmoke : public ::testing::TestWithParam<kernel> {};
 
@@ -35,7 +35,7 @@ TEST_P(KernelSmoke, KnownValuesAndASplitFile)
         lines.push_back(value_line(f.label, std::to_string(f.value)));
     }
     // Split off after the first block once that much is left.
-    auto big = random_bytes(read_block + split_threshold + 12345, 5);
+    auto big = random_bytes(reader::read_block + reader::split_threshold + 12345, 5);
     dir.write("big", std::string(big.begin(), big.end()));
     big.push_back(0xFF);
     names.push_back("big");

@@ -13,7 +13,9 @@
 
 namespace {
 
-using crc24_kernels::kernel;
+using reader::read_block;
+
+using crc24::kernel;
 
 class Kernel : public ::testing::TestWithParam<kernel> {
 protected:
@@ -90,9 +92,9 @@ namespace {
 // The best kernel that runs here is the last usable one of the table.
 TEST(KernelChoice, BlocksRunTheBestUsableKernel)
 {
-    const auto table = crc24_kernels::all();
+    const auto table = crc24::all();
     const auto best = std::find_if(table.rbegin(), table.rend(), [](const kernel& k) { return k.usable; });
-    EXPECT_EQ(crc24_kernels::best(), best->run) << best->name;
+    EXPECT_EQ(crc24::best(), best->run) << best->name;
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 struct known_value {
     const char* label;
     std::string bytes;
-    crcword value;
-    crcword near_value;
+    crc24::crcword value;
+    crc24::crcword near_value;
 };
 
 inline const known_value known_values[] = {

@@ -16,12 +16,16 @@
 namespace driver {
 namespace {
 
+using crc24::crcword;
+using reader::helper_threads;
+using reader::read_progress;
+
 using namespace std::chrono_literals;
 
 // Each name's value is its number, so a result that went to the wrong name shows.
-file_checksum result_of(const std::string& name)
+reader::file_checksum result_of(const std::string& name)
 {
-    return {.value = static_cast<crcword>(std::stoul(name.substr(name.find_first_of("0123456789"))))};
+    return {.value = static_cast<crc24::crcword>(std::stoul(name.substr(name.find_first_of("0123456789"))))};
 }
 
 // Each entry's tag differs from its value, so a tag that went to another entry shows.
@@ -32,7 +36,7 @@ entry_tag tag_of(const std::string& name)
 
 class collected final : public result_sink {
 public:
-    void put(const std::string& name, entry_tag tag, const file_checksum& result) override
+    void put(const std::string& name, entry_tag tag, const reader::file_checksum& result) override
     {
         EXPECT_EQ(result.value, result_of(name).value) << name;
         EXPECT_EQ(tag, tag_of(name)) << name;
@@ -51,7 +55,7 @@ public:
 class window_on_workers {
 public:
     window_on_workers(unsigned threads, const read_steps& steps, result_sink& sink)
-        : workers(threads > 1 ? std::make_unique<worker_pool>(threads) : nullptr),
+        : workers(threads > 1 ? std::make_unique<threads::worker_pool>(threads) : nullptr),
           window(workers.get(), steps, nullptr, sink)
     {
     }
@@ -63,7 +67,7 @@ public:
     void add(const std::string& name) { window.add(name, tag_of(name)); }
 
 private:
-    std::unique_ptr<worker_pool> workers;
+    std::unique_ptr<threads::worker_pool> workers;
     ordered_reads window;
 };
 
@@ -82,15 +86,15 @@ TEST(OrderedReads, ResultsComeInTheOrderOfTheNamesOnAnyNumberOfThreads)
     for (unsigned threads : {1u, 2u, 8u}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
         std::atomic<int> ahead_calls{0};
-        read_steps steps{
-            [](const std::string& name, read_progress*) { return result_of(name); },
-            [&](const std::string& name, read_progress&, helper_threads&) -> std::optional<file_checksum> {
-                ++ahead_calls;
-                // Later names finish first now and then, as small files overtake large ones.
-                if (std::stoul(name) % 7 == 0)
-                    std::this_thread::sleep_for(200us);
-                return result_of(name);
-            }};
+        read_steps steps{[](const std::string& name, reader::read_progress*) { return result_of(name); },
+                         [&](const std::string& name, reader::read_progress&,
+                             reader::helper_threads&) -> std::optional<reader::file_checksum> {
+                             ++ahead_calls;
+                             // Later names finish first now and then, as small files overtake large ones.
+                             if (std::stoul(name) % 7 == 0)
+                                 std::this_thread::sleep_for(200us);
+                             return result_of(name);
+                         }};
         collected sink;
         {
             window_on_workers reads(threads, steps, sink);
@@ -111,17 +115,17 @@ TEST(OrderedReads, NamesThatMustWaitAreReadAtTheirTurnOnTheCallingThread)
         names.push_back((i % 3 == 0 ? "wait" : "") + std::to_string(i));
     const auto caller = std::this_thread::get_id();
     std::atomic<int> now_elsewhere{0};
-    read_steps steps{
-        [&](const std::string& name, read_progress*) {
-            if (std::this_thread::get_id() != caller)
-                ++now_elsewhere;
-            return result_of(name);
-        },
-        [](const std::string& name, read_progress&, helper_threads&) -> std::optional<file_checksum> {
-            if (name.starts_with("wait"))
-                return std::nullopt;
-            return result_of(name);
-        }};
+    read_steps steps{[&](const std::string& name, reader::read_progress*) {
+                         if (std::this_thread::get_id() != caller)
+                             ++now_elsewhere;
+                         return result_of(name);
+                     },
+                     [](const std::string& name, reader::read_progress&,
+                        reader::helper_threads&) -> std::optional<reader::file_checksum> {
+                         if (name.starts_with("wait"))
+                             return std::nullopt;
+                         return result_of(name);
+                     }};
     collected sink;
     {
         window_on_workers reads(4, steps, sink);
@@ -142,15 +146,15 @@ TEST(OrderedReads, TheWindowIsBoundedWhileANameIsHeldUp)
     std::condition_variable opened;
     bool gate_open = false;
     std::atomic<std::size_t> added{0};
-    read_steps steps{
-        [](const std::string& name, read_progress*) { return result_of(name); },
-        [&](const std::string& name, read_progress&, helper_threads&) -> std::optional<file_checksum> {
-            if (name == "1") {
-                std::unique_lock guard(lock);
-                opened.wait(guard, [&] { return gate_open; });
-            }
-            return result_of(name);
-        }};
+    read_steps steps{[](const std::string& name, reader::read_progress*) { return result_of(name); },
+                     [&](const std::string& name, reader::read_progress&,
+                         reader::helper_threads&) -> std::optional<reader::file_checksum> {
+                         if (name == "1") {
+                             std::unique_lock guard(lock);
+                             opened.wait(guard, [&] { return gate_open; });
+                         }
+                         return result_of(name);
+                     }};
     collected sink;
     const auto names = numbered(3000);
     std::thread adding([&] {
@@ -200,17 +204,17 @@ TEST(OrderedReads, NamesNotReadAheadAreReadOnTheCallingThread)
         SCOPED_TRACE(r.what);
         const auto caller = std::this_thread::get_id();
         std::atomic<std::size_t> elsewhere{0};
-        read_steps steps{
-            [](const std::string& name, read_progress*) { return result_of(name); },
-            [&](const std::string& name, read_progress&, helper_threads&) -> std::optional<file_checksum> {
-                if (std::this_thread::get_id() != caller)
-                    ++elsewhere;
-                if (name.starts_with("wait"))
-                    return std::nullopt;
-                if (name.starts_with("missing"))
-                    return file_checksum{.value = result_of(name).value, .code = 23};
-                return result_of(name);
-            }};
+        read_steps steps{[](const std::string& name, reader::read_progress*) { return result_of(name); },
+                         [&](const std::string& name, reader::read_progress&,
+                             reader::helper_threads&) -> std::optional<reader::file_checksum> {
+                             if (std::this_thread::get_id() != caller)
+                                 ++elsewhere;
+                             if (name.starts_with("wait"))
+                                 return std::nullopt;
+                             if (name.starts_with("missing"))
+                                 return reader::file_checksum{.value = result_of(name).value, .code = 23};
+                             return result_of(name);
+                         }};
         collected sink;
         {
             window_on_workers reads(threads, steps, sink);

@@ -1,10 +1,9 @@
-// The checksum of one file through its object: values over the read block's edges,
-// and the error codes of files that cannot be read.
-#include "reader/crc24.h"
+// The checksum of one file: values over the read block's edges, and the error codes of
+// files that cannot be read.
+#include "reader/read_file.h"
 
 #include <filesystem>
 
-#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -13,18 +12,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
-#include "reader/read_file.h"
+#include "read_values.h"
 #include "reference.h"
 #include "temp_dir.h"
 
 namespace {
 
-// What the command reports for data: the data, then one 0xFF.
-crcword reported(std::vector<byte> data)
-{
-    data.push_back(0xFF);
-    return reference(init, data);
-}
+using reader::file_checksum;
+using reader::read_block;
+using reader::read_file;
+using reader::read_progress;
 
 TEST(Reader, FilesAcrossTheReadBlock)
 {
@@ -34,9 +31,8 @@ TEST(Reader, FilesAcrossTheReadBlock)
          {std::size_t{0}, std::size_t{3}, read_block - 1, read_block, read_block + 1, 3 * read_block + 5}) {
         const std::vector<byte> part(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(len));
         const auto file = dir.write("data.bin", std::string(part.begin(), part.end()));
-        const crc24 sum(file.string().c_str());
-        ASSERT_EQ(sum.valid(), 1) << "length " << len;
-        EXPECT_EQ(sum.value(), reported(part)) << "length " << len;
+        const file_checksum sum = read_file(file.string().c_str(), {}, nullptr);
+        EXPECT_EQ(whole_value(sum), reported(part)) << "length " << len;
     }
 }
 
@@ -50,10 +46,9 @@ TEST(Reader, FilesThatCannotBeReadGiveTheirCode)
         {dir.path().string(), 24},
     };
     for (const auto& [name, code] : cases) {
-        errno = 0;
-        const crc24 sum(name.c_str());
-        EXPECT_EQ(sum.valid(), 0) << name;
-        EXPECT_EQ(errno, code) << name;
+        const file_checksum sum = read_file(name.c_str(), {}, nullptr);
+        EXPECT_EQ(sum.code, code) << name;
+        EXPECT_FALSE(sum.waited_for_disk) << name;
     }
 }
 

@@ -11,6 +11,9 @@
 
 #include "crc24/checksum.h"
 
+using crc24::byte;
+using crc24::crcword;
+
 constexpr crcword init = 0xB704CE;
 constexpr crcword poly = 0x864CFB;
 

@@ -60,13 +60,13 @@ TEST(ThreadSetting, DefaultFollowsTheUsableCpusUpToTheCap)
         EXPECT_EQ(default_threads(cpus), threads) << cpus << " CPUs";
 }
 
-using crc24_kernels::kernel;
+using crc24::kernel;
 
 // A build whose widest kernel this CPU lacks; pmull is not built in.
 const kernel built[] = {
-    {"portable", crc24_kernels::portable, true, "nothing", "every CPU"},
-    {"pclmul", crc24_kernels::portable, true, "PCLMULQDQ and SSSE3", "x86-64 CPUs"},
-    {"vpclmul", crc24_kernels::portable, false, "AVX2 and VPCLMULQDQ", "x86-64 CPUs"},
+    {"portable", crc24::portable, true, "nothing", "every CPU"},
+    {"pclmul", crc24::portable, true, "PCLMULQDQ and SSSE3", "x86-64 CPUs"},
+    {"vpclmul", crc24::portable, false, "AVX2 and VPCLMULQDQ", "x86-64 CPUs"},
     {"pmull", nullptr, false, "PMULL", "64-bit ARM CPUs"},
 };
 

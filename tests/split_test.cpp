@@ -1,5 +1,5 @@
 // A large file read by several threads at once gives exactly what one reader gives.
-#include "reader/crc24.h"
+#include "reader/read_file.h"
 #include "threads/worker_pool.h"
 
 #include <atomic>
@@ -11,36 +11,36 @@
 
 #include <gtest/gtest.h>
 
+#include "read_values.h"
 #include "reference.h"
 #include "temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using reader::file_checksum;
+using reader::read_block;
+using reader::read_file;
+using reader::read_progress;
+using reader::split_chunk;
+using reader::split_threshold;
 
 // Four threads of a pool, lent to the reads.
-class pool_helpers final : public helper_threads {
+class pool_helpers final : public reader::helper_threads {
 public:
     unsigned count() const override { return pool.limit(); }
     void lend(std::function<void()> task) override { pool.post(std::move(task)); }
     unsigned started() { return pool.started(); }
 
 private:
-    worker_pool pool{4};
+    threads::worker_pool pool{4};
 };
-
-// The value that the command reports for data: the data, then one 0xFF.
-crcword reported(std::vector<byte> data)
-{
-    data.push_back(0xFF);
-    return reference(init, data);
-}
 
 class SplitFile : public ::testing::Test {
 protected:
-    crc24 sum_of(const fs::path& file, read_progress* progress = nullptr)
+    file_checksum sum_of(const fs::path& file, read_progress* progress = nullptr)
     {
-        return crc24(file.string().c_str(), progress, {.helpers = &helpers});
+        return read_file(file.string().c_str(), {.helpers = &helpers}, progress);
     }
     temp_dir dir;
     pool_helpers helpers;
@@ -69,9 +69,7 @@ TEST_F(SplitFile, ValuesAtTheThresholdAndAtChunkEdges)
         stepped = size;
         const auto file = dir.write(
             "split.bin", std::string(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(size)));
-        const crc24 sum = sum_of(file);
-        ASSERT_EQ(sum.valid(), 1) << size;
-        EXPECT_EQ(sum.value(), reference(register_so_far, {0xFF})) << size << " bytes";
+        EXPECT_EQ(whole_value(sum_of(file)), reference(register_so_far, {0xFF})) << size << " bytes";
     }
 }
 
@@ -80,12 +78,10 @@ TEST_F(SplitFile, ValuesAtTheThresholdAndAtChunkEdges)
 TEST_F(SplitFile, HelpersStartOnlyWithASplit)
 {
     const auto small = random_bytes(read_block + split_threshold - 1, 7);
-    const crc24 small_sum = sum_of(dir.write("small.bin", std::string(small.begin(), small.end())));
-    ASSERT_EQ(small_sum.valid(), 1);
+    ASSERT_TRUE(whole_value(sum_of(dir.write("small.bin", std::string(small.begin(), small.end())))));
     EXPECT_EQ(helpers.started(), 0u);
     const auto large = random_bytes(read_block + split_threshold, 8);
-    const crc24 large_sum = sum_of(dir.write("large.bin", std::string(large.begin(), large.end())));
-    ASSERT_EQ(large_sum.valid(), 1);
+    ASSERT_TRUE(whole_value(sum_of(dir.write("large.bin", std::string(large.begin(), large.end())))));
     EXPECT_GT(helpers.started(), 0u);
 }
 
@@ -94,9 +90,9 @@ TEST_F(SplitFile, HelpersStartOnlyWithASplit)
 TEST_F(SplitFile, EveryByteRunsThroughTheKernelOfTheOptions)
 {
     static std::atomic<std::uint64_t> bytes_seen;
-    const crc24_kernels::kernel_function counting = [](crcword accum, const byte* data, std::size_t len) {
+    const crc24::kernel_function counting = [](crcword accum, const byte* data, std::size_t len) {
         bytes_seen += len;
-        return crc24_kernels::portable(accum, data, len);
+        return crc24::portable(accum, data, len);
     };
     for (const std::uint64_t size : {std::uint64_t{1000}, read_block + split_threshold + 5}) {
         bytes_seen = 0;
@@ -117,9 +113,7 @@ TEST_F(SplitFile, SparseFileOver4GiB)
     const auto file = dir.write("sparse", "");
     fs::resize_file(file, four_gib);
     std::ofstream(file, std::ios::binary | std::ios::app) << "abc";
-    const crc24 sum = sum_of(file);
-    ASSERT_EQ(sum.valid(), 1);
-    EXPECT_EQ(sum.value(), reference(after_zeros(init, four_gib), {'a', 'b', 'c', 0xFF}));
+    EXPECT_EQ(whole_value(sum_of(file)), reference(after_zeros(init, four_gib), {'a', 'b', 'c', 0xFF}));
 }
 
 // Changes the file at the first report of a reading that `when` accepts: once, or in
@@ -158,7 +152,7 @@ TEST_F(SplitFile, GrowingFileGetsTheValueOfAVersionOrError60)
         change_at_report grow([](std::uint64_t done) { return done == read_block; },
                               [&file] { std::ofstream(file, std::ios::binary | std::ios::app) << "tail"; },
                               every_reading);
-        const file_checksum sum = read_file(file.string().c_str(), {.helpers = &helpers}, &grow);
+        const file_checksum sum = sum_of(file, &grow);
         if (every_reading) {
             EXPECT_EQ(sum.code, 60);
             EXPECT_TRUE(sum.changed);
@@ -179,9 +173,7 @@ TEST_F(SplitFile, TruncatedWhileSplitGetsTheValueOfTheCutVersion)
     // Past the first block: the calling thread has read a chunk, and the helpers are at theirs.
     change_at_report cut([](std::uint64_t done) { return done > read_block; },
                          [&file] { fs::resize_file(file, after); }, false);
-    const crc24 sum = sum_of(file, &cut);
-    ASSERT_EQ(sum.valid(), 1);
-    EXPECT_EQ(sum.value(), reference(after_zeros(init, after), {0xFF}));
+    EXPECT_EQ(whole_value(sum_of(file, &cut)), reference(after_zeros(init, after), {0xFF}));
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ void write_whole(int fd, const std::string& text)
 TEST(Threads, MixedRunGivesTheSameBytesOnAnyNumberOfThreads)
 {
     temp_dir dir;
-    const auto big = random_bytes(read_block + split_threshold + 12345, 9);
+    const auto big = random_bytes(reader::read_block + reader::split_threshold + 12345, 9);
     dir.write("big", std::string(big.begin(), big.end()));
     dir.write("a", "abc");
     dir.write("b", "");
@@ -149,7 +149,7 @@ TEST(Threads, MixedRunGivesTheSameBytesOnAnyNumberOfThreads)
 TEST(Threads, CheckModeGivesVerdictsInReportOrder)
 {
     temp_dir dir;
-    const auto big = random_bytes(split_threshold + read_block * 3, 4);
+    const auto big = random_bytes(reader::split_threshold + reader::read_block * 3, 4);
     std::string stored, expected;
     for (int i = 0; i < 400; ++i) {
         const std::string name = std::string("f").append(std::to_string(i));

@@ -14,6 +14,8 @@
 
 namespace {
 
+using threads::worker_pool;
+
 using namespace std::chrono_literals;
 
 // Holds every task that passes it until opened.

@@ -1,10 +1,10 @@
-// The block function on the kernel chosen for this CPU, and the shift over zero bytes.
+// The kernels, the best of them for this CPU, and the shift over zero bytes.
 #include "crc24/checksum.h"
 
 #include "crc24/gf2.h"
 #include "crc24/kernels.h"
 
-namespace crc24_kernels {
+namespace crc24 {
 
 std::span<const kernel> all()
 {
@@ -28,10 +28,8 @@ std::span<const kernel> all()
     return kernels;
 }
 
-}  // namespace crc24_kernels
-
 // Chosen at the first call: the table's last usable kernel is the best that runs here.
-crc24_kernels::kernel_function crc24_kernels::best()
+kernel_function best()
 {
     static const kernel_function chosen = [] {
         kernel_function found = portable;
@@ -45,9 +43,11 @@ crc24_kernels::kernel_function crc24_kernels::best()
 
 crcword crc24_shift(crcword accum, std::uint64_t zero_bytes)
 {
-    static constexpr auto powers = crc24_kernels::zero_byte_powers();
+    static constexpr auto powers = zero_byte_powers();
     for (std::size_t k = 0; zero_bytes; ++k, zero_bytes >>= 1)
         if (zero_bytes & 1)
-            accum = crc24_kernels::multiply_mod(accum, powers[k]);
+            accum = multiply_mod(accum, powers[k]);
     return accum;
 }
+
+}  // namespace crc24

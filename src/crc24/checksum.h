@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace crc24 {
+
 typedef std::uint32_t crcword;  // a CRC register; finished values use the low 24 bits
 typedef std::uint8_t byte;      // one data byte fed to the register
 
@@ -16,11 +18,24 @@ struct crc_table {
     crcword entry[256];
 };
 
-// The table that crcupdate runs on, built from the bit-serial step when the program is.
+// The table that crcupdate runs on, built from crchware when the program is.
 extern const crc_table crctable;
 
 // The bit-serial step of one byte: the definition every faster path must agree with.
-crcword crchware(byte ch, crcword poly, crcword accum);
+constexpr crcword crchware(byte ch, crcword poly, crcword accum)
+{
+    constexpr crcword high_bit = 0x800000;
+    crcword data = crcword{ch} << 16;  // the byte under the register's top eight bits
+    for (int i = 0; i < 8; ++i) {
+        if ((accum ^ data) & high_bit)
+            accum = (accum << 1) ^ poly;
+        else
+            accum <<= 1;
+        data <<= 1;
+    }
+    return accum & 0xFFFFFF;
+}
+
 // The table-driven step of one byte.
 crcword crcupdate(byte data, crcword accum);
 
@@ -29,3 +44,5 @@ crcword crcupdate(byte data, crcword accum);
 // computed apart join exactly: with run(s, A) the register over A from start s, the
 // register over A then B is crc24_shift(run(s, A), |B|) ^ run(0, B).
 crcword crc24_shift(crcword accum, std::uint64_t zero_bytes);
+
+}  // namespace crc24

@@ -6,7 +6,7 @@
 #include <sys/auxv.h>
 #endif
 
-namespace crc24_kernels {
+namespace crc24 {
 
 bool cpu_runs_pmull()
 {
@@ -19,4 +19,4 @@ bool cpu_runs_pmull()
 #endif
 }
 
-}  // namespace crc24_kernels
+}  // namespace crc24

@@ -4,7 +4,7 @@
 
 #include "crc24/kernels.h"
 
-namespace crc24_kernels {
+namespace crc24 {
 namespace {
 
 struct cpu_features {
@@ -61,4 +61,4 @@ bool cpu_runs_vpclmul()
     return cpu_runs_pclmul() && features().avx2 && features().vpclmul && features().ymm_saved;
 }
 
-}  // namespace crc24_kernels
+}  // namespace crc24

@@ -9,7 +9,7 @@
 #include "crc24/gf2.h"
 #include "crc24/kernels.h"
 
-namespace crc24_kernels {
+namespace crc24 {
 namespace {
 
 // The first data byte becomes the top byte of the lane, its first bit x^127.
@@ -67,4 +67,4 @@ inline crcword finish(__m128i lane, const byte* p, std::size_t len)
 }
 
 }  // namespace
-}  // namespace crc24_kernels
+}  // namespace crc24

@@ -12,7 +12,7 @@
 
 #include "crc24/kernels.h"
 
-namespace crc24_kernels {
+namespace crc24 {
 
 constexpr std::uint32_t generator32 = generator << 8;
 
@@ -103,4 +103,4 @@ consteval std::array<std::uint32_t, 64> zero_byte_powers()
     return powers;
 }
 
-}  // namespace crc24_kernels
+}  // namespace crc24

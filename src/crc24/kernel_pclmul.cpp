@@ -1,7 +1,7 @@
 // Folding with 128-bit PCLMULQDQ: four lanes in flight hide the multiplier's latency.
 #include "crc24/fold_x86.h"
 
-namespace crc24_kernels {
+namespace crc24 {
 
 crcword pclmul(crcword accum, const byte* data, std::size_t len)
 {
@@ -30,4 +30,4 @@ crcword pclmul(crcword accum, const byte* data, std::size_t len)
     return finish(x, data, len);
 }
 
-}  // namespace crc24_kernels
+}  // namespace crc24

@@ -6,7 +6,7 @@
 #include "crc24/gf2.h"
 #include "crc24/kernels.h"
 
-namespace crc24_kernels {
+namespace crc24 {
 namespace {
 
 constexpr std::size_t lanes = 8;
@@ -109,4 +109,4 @@ crcword pmull(crcword accum, const byte* data, std::size_t len)
     return finish(y, data, len);
 }
 
-}  // namespace crc24_kernels
+}  // namespace crc24

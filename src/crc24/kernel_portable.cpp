@@ -6,7 +6,7 @@
 #include "crc24/gf2.h"
 #include "crc24/kernels.h"
 
-namespace crc24_kernels {
+namespace crc24 {
 namespace {
 
 constexpr int slices = 16;
@@ -64,4 +64,4 @@ crcword portable(crcword accum, const byte* data, std::size_t len)
     return r >> 8;
 }
 
-}  // namespace crc24_kernels
+}  // namespace crc24

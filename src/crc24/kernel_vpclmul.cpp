@@ -4,7 +4,7 @@
 
 #include "crc24/fold_x86.h"
 
-namespace crc24_kernels {
+namespace crc24 {
 namespace {
 
 constexpr std::size_t registers = 8;
@@ -64,4 +64,4 @@ crcword vpclmul(crcword accum, const byte* data, std::size_t len)
     return finish(lane, data, len);
 }
 
-}  // namespace crc24_kernels
+}  // namespace crc24

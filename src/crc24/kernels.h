@@ -8,7 +8,7 @@
 
 #include "crc24/checksum.h"
 
-namespace crc24_kernels {
+namespace crc24 {
 
 constexpr crcword generator = 0x864CFB;  // x^24 implicit
 
@@ -46,4 +46,4 @@ std::span<const kernel> all();
 // first call.
 kernel_function best();
 
-}  // namespace crc24_kernels
+}  // namespace crc24

@@ -39,7 +39,7 @@ public:
         : options(options), output(output), pending(output)
     {
     }
-    void put(const std::string& name, entry_tag stored, const file_checksum& result) override
+    void put(const std::string& name, entry_tag stored, const reader::file_checksum& result) override
     {
         if (result.code == platform::error_not_found && options.ignore_missing) {
             ++tally.not_checked;

@@ -22,7 +22,7 @@ namespace {
 class result_lines final : public result_sink {
 public:
     explicit result_lines(run_output& output) : output(output), pending(output) {}
-    void put(const std::string& name, entry_tag, const file_checksum& result) override
+    void put(const std::string& name, entry_tag, const reader::file_checksum& result) override
     {
         if (result.changed) {
             flush();  // the lines before it, then the message, then its own line
@@ -98,7 +98,7 @@ int read_lists(const std::vector<input_source>& lists, ordered_reads& reads, nam
 
 // Standard input is read at its turn, on this thread, after every line before it is out.
 void read_names(expanded_operands& names, ordered_reads& reads, name_feed& feed, result_lines& lines,
-                crc24_kernels::kernel_function kernel, progress_meter* meter)
+                crc24::kernel_function kernel, progress_meter* meter)
 {
     hand_over(
         names, [&feed](std::string name) { feed.add(std::move(name)); },
@@ -106,7 +106,7 @@ void read_names(expanded_operands& names, ordered_reads& reads, name_feed& feed,
             reads.finish_all();
             if (meter)
                 meter->start("-");
-            const file_checksum result = read_standard_input(kernel, meter);
+            const reader::file_checksum result = reader::read_standard_input(kernel, meter);
             if (meter)
                 meter->finish();
             lines.put("-", {}, result);

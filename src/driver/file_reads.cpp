@@ -6,29 +6,29 @@ namespace driver {
 
 namespace {
 
-file_checksum read_now(work_ahead& ahead, const std::string& name, read_progress* progress,
-                       crc24_kernels::kernel_function kernel)
+reader::file_checksum read_now(work_ahead& ahead, const std::string& name, reader::read_progress* progress,
+                               crc24::kernel_function kernel)
 {
-    read_options options;
+    reader::read_options options;
     options.kernel = kernel;
-    return ahead.at_turn([&] { return read_file(name.c_str(), options, progress); },
-                         [](const file_checksum& first) { return first.out_of_handles; });
+    return ahead.at_turn([&] { return reader::read_file(name.c_str(), options, progress); },
+                         [](const reader::file_checksum& first) { return first.out_of_handles; });
 }
 
-std::optional<file_checksum> read_ahead(const std::string& name, read_progress& progress,
-                                        helper_threads& helpers, platform::disk_kinds& disks,
-                                        crc24_kernels::kernel_function kernel)
+std::optional<reader::file_checksum> read_ahead(const std::string& name, reader::read_progress& progress,
+                                                reader::helper_threads& helpers, platform::disk_kinds& disks,
+                                                crc24::kernel_function kernel)
 {
     bool missing = false;
     const auto facts = platform::regular_file_facts(name.c_str(), disks, &missing);
     // Opening it at its turn would find nothing either: no turn need be waited for.
     if (missing)
-        return file_checksum{.code = platform::error_not_found};
+        return reader::file_checksum{.code = platform::error_not_found};
     if (!facts)
         return std::nullopt;
     // What a spinning disk still has to give is read at the file's turn, by one reader in order.
-    const file_checksum ahead_of_turn =
-        read_file(name.c_str(), {kernel, &helpers, facts->rotational, facts->version}, &progress);
+    const reader::file_checksum ahead_of_turn =
+        reader::read_file(name.c_str(), {kernel, &helpers, facts->rotational, facts->version}, &progress);
     // A failure may come of the reads beside it, such as a lack of handles: not a verdict.
     if (ahead_of_turn.waited_for_disk || ahead_of_turn.code != 0)
         return std::nullopt;
@@ -40,12 +40,12 @@ std::optional<file_checksum> read_ahead(const std::string& name, read_progress& 
 read_steps file_reads::steps()
 {
     return {
-        [this](const std::string& name, read_progress* progress) {
+        [this](const std::string& name, reader::read_progress* progress) {
             return read_now(ahead, name, progress, kernel);
         },
         // Inside the gate from the first look at the name on: asking what disk it is on may
         // take a handle too.
-        [this](const std::string& name, read_progress& progress, helper_threads& helpers) {
+        [this](const std::string& name, reader::read_progress& progress, reader::helper_threads& helpers) {
             return ahead.ahead_of_turn([&] { return read_ahead(name, progress, helpers, disks, kernel); });
         }};
 }

@@ -16,12 +16,12 @@ namespace driver {
 // of the run's work ahead, which the run owns. Outlives the window that uses its steps.
 class file_reads {
 public:
-    file_reads(work_ahead& ahead, crc24_kernels::kernel_function kernel) : ahead(ahead), kernel(kernel) {}
+    file_reads(work_ahead& ahead, crc24::kernel_function kernel) : ahead(ahead), kernel(kernel) {}
     read_steps steps();
 
 private:
     work_ahead& ahead;
-    const crc24_kernels::kernel_function kernel;
+    const crc24::kernel_function kernel;
     platform::disk_kinds disks;
 };
 

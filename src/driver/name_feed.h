@@ -14,7 +14,7 @@ public:
     // With recursive, a name that is a directory, also through a link, gives way to
     // the names below it. The listings are made ahead on the run's workers, when it has
     // any, and pass the run's gate, which outlives them.
-    name_feed(ordered_reads& reads, work_ahead& ahead, worker_pool* workers, bool recursive)
+    name_feed(ordered_reads& reads, work_ahead& ahead, threads::worker_pool* workers, bool recursive)
         : reads(reads), ahead(ahead), workers(workers), recursive(recursive)
     {
     }
@@ -26,7 +26,7 @@ private:
 
     ordered_reads& reads;
     work_ahead& ahead;
-    worker_pool* const workers;
+    threads::worker_pool* const workers;
     const bool recursive;
 };
 

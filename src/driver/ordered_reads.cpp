@@ -22,7 +22,7 @@ constexpr std::size_t names_per_batch_per_thread = 64;
 
 }  // namespace
 
-ordered_reads::ordered_reads(worker_pool* workers, read_steps steps, progress_meter* progress,
+ordered_reads::ordered_reads(threads::worker_pool* workers, read_steps steps, progress_meter* progress,
                              result_sink& results)
     : workers(workers),
       steps(std::move(steps)),
@@ -102,7 +102,7 @@ void ordered_reads::read_ahead(entry& e, std::uint64_t turn)
 }
 
 // Publishes a worker's answer; the calling thread is woken only when it waits for this entry.
-void ordered_reads::settle(entry& e, std::optional<file_checksum> result)
+void ordered_reads::settle(entry& e, std::optional<reader::file_checksum> result)
 {
     if (result)
         e.result = *result;
@@ -144,7 +144,8 @@ bool ordered_reads::read_here(entry& front)
         return false;
     if (progress)
         progress->start(front.name);
-    read_progress* const told = progress ? static_cast<read_progress*>(progress) : &front.read_so_far;
+    reader::read_progress* const told =
+        progress ? static_cast<reader::read_progress*>(progress) : &front.read_so_far;
     const auto result = steps.ahead(front.name, *told, *helpers);
     if (progress)
         progress->finish();

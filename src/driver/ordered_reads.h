@@ -21,7 +21,7 @@ namespace driver {
 
 // How far the read of a file read ahead has got, for the indicator that the
 // calling thread draws.
-class progress_cell final : public read_progress {
+class progress_cell final : public reader::read_progress {
 public:
     void advanced(std::uint64_t done_bytes, std::uint64_t total_bytes) override
     {
@@ -34,22 +34,22 @@ public:
 // How one name is read.
 struct read_steps {
     // At the name's turn, on the calling thread.
-    std::function<file_checksum(const std::string& name, read_progress* progress)> now;
+    std::function<reader::file_checksum(const std::string& name, reader::read_progress* progress)> now;
     // On a worker, ahead of the name's turn, with threads to borrow for a large file;
     // no value when the name must wait for its turn.
-    std::function<std::optional<file_checksum>(const std::string& name, read_progress& progress,
-                                               helper_threads& helpers)>
+    std::function<std::optional<reader::file_checksum>(
+        const std::string& name, reader::read_progress& progress, reader::helper_threads& helpers)>
         ahead;
 };
 
 // What the sink is to know of an entry besides its name, handed in with the name: in
 // check mode the value that the report holds for it.
-using entry_tag = crcword;
+using entry_tag = crc24::crcword;
 
 // Where the results go, on the calling thread, in the order of the names.
 class result_sink {
 public:
-    virtual void put(const std::string& name, entry_tag tag, const file_checksum& result) = 0;
+    virtual void put(const std::string& name, entry_tag tag, const reader::file_checksum& result) = 0;
     // Follows each run of results put: they may go out now.
     virtual void flush() = 0;
 
@@ -71,7 +71,8 @@ protected:
 // before the window goes.
 class ordered_reads {
 public:
-    ordered_reads(worker_pool* workers, read_steps steps, progress_meter* progress, result_sink& results);
+    ordered_reads(threads::worker_pool* workers, read_steps steps, progress_meter* progress,
+                  result_sink& results);
     ordered_reads(const ordered_reads&) = delete;
     ordered_reads& operator=(const ordered_reads&) = delete;
 
@@ -97,7 +98,7 @@ private:
 
         std::string name;
         entry_tag tag = 0;
-        file_checksum result;  // written before it becomes finished
+        reader::file_checksum result;  // written before it becomes finished
         progress_cell read_so_far;
 
     private:
@@ -140,22 +141,22 @@ private:
     void read_at_turn(entry& front);
     entry::state wait_for(entry& front);
     void hand_over_ready();
-    void settle(entry& e, std::optional<file_checksum> result);
+    void settle(entry& e, std::optional<reader::file_checksum> result);
     void read_ahead(entry& e, std::uint64_t turn);
     void count_settled(bool went_ahead);
 
     // The workers, lent on to the reads of large files.
-    class lent_workers final : public helper_threads {
+    class lent_workers final : public reader::helper_threads {
     public:
-        explicit lent_workers(worker_pool& pool) : pool(pool) {}
+        explicit lent_workers(threads::worker_pool& pool) : pool(pool) {}
         unsigned count() const override { return pool.limit(); }
         void lend(std::function<void()> task) override { pool.post(std::move(task)); }
 
     private:
-        worker_pool& pool;
+        threads::worker_pool& pool;
     };
 
-    worker_pool* const workers;
+    threads::worker_pool* const workers;
     std::optional<lent_workers> helpers;  // over workers, when there are any
     const read_steps steps;
     progress_meter* const progress;

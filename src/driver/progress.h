@@ -41,7 +41,7 @@ std::optional<std::string> meter_line(std::string_view shown_name, std::string_v
 // resize that leaves it no longer in its row, some terminals have rewrapped the line
 // and others have cut it short, so it is left as it stands, drawn no more for that
 // file, and a line end goes below it for the result line.
-class progress_meter final : public read_progress {
+class progress_meter final : public reader::read_progress {
 public:
     using clock = std::chrono::steady_clock;
     static constexpr clock::duration quiet_time = std::chrono::milliseconds(500);

@@ -5,9 +5,9 @@ namespace driver {
 namespace {
 
 // The pool starts its threads only as the run hands it work.
-std::unique_ptr<worker_pool> workers_for(unsigned threads)
+std::unique_ptr<threads::worker_pool> workers_for(unsigned threads)
 {
-    return threads > 1 ? std::make_unique<worker_pool>(threads) : nullptr;
+    return threads > 1 ? std::make_unique<threads::worker_pool>(threads) : nullptr;
 }
 
 }  // namespace

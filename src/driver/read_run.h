@@ -32,7 +32,7 @@ private:
     // tasks of the window, are stopped before either goes.
     work_ahead ahead;
     file_reads files;
-    std::unique_ptr<worker_pool> workers;  // none with one thread
+    std::unique_ptr<threads::worker_pool> workers;  // none with one thread
     ordered_reads reads;
 };
 

@@ -21,7 +21,7 @@ constexpr unsigned most_threads = 1024;
 // its buffer.
 constexpr unsigned default_cap = 16;
 
-std::string kernel_refusal(const char* value, std::span<const crc24_kernels::kernel> known)
+std::string kernel_refusal(const char* value, std::span<const crc24::kernel> known)
 {
     std::string names;
     for (const auto& k : known)
@@ -45,11 +45,11 @@ std::optional<run_settings> read_settings(run_output& output)
     const thread_setting threads = parse_thread_setting(std::getenv("CRC24_THREADS"));
     if (refused(threads.error, output))
         return std::nullopt;
-    const kernel_setting kernel = parse_kernel_setting(std::getenv("CRC24_KERNEL"), crc24_kernels::all());
+    const kernel_setting kernel = parse_kernel_setting(std::getenv("CRC24_KERNEL"), crc24::all());
     if (refused(kernel.error, output))
         return std::nullopt;
     return run_settings{threads.threads ? *threads.threads : default_threads(platform::usable_cpus()),
-                        kernel.kernel ? kernel.kernel->run : crc24_kernels::best()};
+                        kernel.kernel ? kernel.kernel->run : crc24::best()};
 }
 
 thread_setting parse_thread_setting(const char* value)
@@ -75,7 +75,7 @@ unsigned default_threads(unsigned usable_cpus)
     return std::min(usable_cpus, default_cap);
 }
 
-kernel_setting parse_kernel_setting(const char* value, std::span<const crc24_kernels::kernel> known)
+kernel_setting parse_kernel_setting(const char* value, std::span<const crc24::kernel> known)
 {
     if (!value || !*value || std::strcmp(value, "best") == 0)
         return {};

@@ -13,8 +13,8 @@ namespace driver {
 
 // What a run takes from the environment, read once before anything is checked.
 struct run_settings {
-    unsigned threads;                       // that read files at once
-    crc24_kernels::kernel_function kernel;  // that every read runs its bytes through
+    unsigned threads;               // that read files at once
+    crc24::kernel_function kernel;  // that every read runs its bytes through
 };
 
 // Both settings, threads first; no value when one is refused, which is then told.
@@ -37,14 +37,14 @@ thread_setting parse_thread_setting(const char* value);
 unsigned default_threads(unsigned usable_cpus);
 
 struct kernel_setting {
-    const crc24_kernels::kernel* kernel = nullptr;  // null: the best this CPU runs
-    std::string error;                              // not empty: the setting is refused, and why
+    const crc24::kernel* kernel = nullptr;  // null: the best this CPU runs
+    std::string error;                      // not empty: the setting is refused, and why
 };
 
 // Reads the value of CRC24_KERNEL, null when it is unset, against the kernel table.
 // Unset, empty or "best" leaves the best; otherwise it must name a kernel that is built
 // in and runs on this CPU. The error is one sentence, without the program's name or a
 // line end; it quotes the value as a result line writes a name.
-kernel_setting parse_kernel_setting(const char* value, std::span<const crc24_kernels::kernel> known);
+kernel_setting parse_kernel_setting(const char* value, std::span<const crc24::kernel> known);
 
 }  // namespace driver

@@ -14,7 +14,7 @@ constexpr char notice[] = CRC24_NOTICE;
 std::string kernel_names()
 {
     std::string names;
-    for (const auto& k : crc24_kernels::all())
+    for (const auto& k : crc24::all())
         names += std::string(names.empty() ? "" : ", ") + k.name;
     return names;
 }

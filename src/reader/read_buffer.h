@@ -3,5 +3,9 @@
 
 #include "crc24/checksum.h"
 
+namespace reader {
+
 // read_block bytes, the calling thread's own from its first read on.
-byte* thread_read_buffer();
+crc24::byte* thread_read_buffer();
+
+}  // namespace reader

@@ -11,6 +11,10 @@
 #include "reader/read_buffer.h"
 #include "reader/split_read.h"
 
+namespace reader {
+
+using crc24::byte;
+
 namespace {
 
 // On a cache-line boundary: on some CPUs the kernel's copy into a buffer off a 32-byte
@@ -59,45 +63,47 @@ namespace {
 // Reads the open file to its end: a versioned regular file of known size up to the size
 // it had at its open. Reading more or less than that, or finding another version after
 // the last read, means that the file changed.
-read_outcome read_whole(platform::input_file& file, const read_options& options, read_progress* progress,
-                        bool versioned)
+running_sum read_whole(platform::input_file& file, const read_options& options, read_progress* progress,
+                       bool versioned)
 {
     std::optional<platform::file_version> opened;
     if (versioned)
         opened = options.looked_up ? options.looked_up : file.version();
     const std::uint64_t size = opened ? opened->size : 0;  // 0: not known, as for a pipe
     byte* const buffer = thread_read_buffer();
-    read_outcome outcome{crc24_init, 0, false, false};
+    running_sum sum{.accum = crc24::crc24_init};
     helper_threads* const helpers = options.helpers;
     std::ptrdiff_t got = 0;
     std::uint64_t done = 0;
     while ((!opened || done < size) && (got = file.read(buffer, read_block)) > 0) {
-        outcome.accum = options.kernel(outcome.accum, buffer, static_cast<std::size_t>(got));
+        sum.accum = options.kernel(sum.accum, buffer, static_cast<std::size_t>(got));
         done += static_cast<std::uint64_t>(got);
         if (progress)
             progress->advanced(done, size);
         // After the first block: a large file is read on by many threads.
         if (helpers && helpers->count() > 0 && size >= done + split_threshold) {
-            outcome = read_on_split(file, outcome.accum, done, size, options, progress);
+            sum = read_on_split(file, sum.accum, done, size, options, progress);
             done = size;
             break;
         }
     }
     if (got < 0)
-        return {0, platform::command_code(file.system_error()), file.would_wait_for_disk(), false};
-    if (opened && outcome.code == 0 && !outcome.waited)
-        outcome.changed = outcome.changed || done != size || file.version() != opened;
-    return outcome;
+        return {.code = platform::command_code(file.system_error()),
+                .waited_for_disk = file.would_wait_for_disk()};
+    if (opened && sum.code == 0 && !sum.waited_for_disk)
+        sum.changed = sum.changed || done != size || file.version() != opened;
+    return sum;
 }
 
-file_checksum finished(const read_outcome& outcome)
+// A partial checksum would be a wrong value: a file not read whole gets none. A read that
+// failed gives its failure, even where it also found the file changed.
+file_checksum finished(const running_sum& sum)
 {
-    // A partial checksum would be a wrong value: the file was not read whole.
-    if (outcome.changed)
+    if (sum.code || sum.waited_for_disk)
+        return {.code = sum.code, .waited_for_disk = sum.waited_for_disk};
+    if (sum.changed)
         return {.code = platform::error_other, .changed = true};
-    if (outcome.code || outcome.waited)
-        return {.code = outcome.code, .waited_for_disk = outcome.waited};
-    return {.value = crcupdate(0xFF, outcome.accum)};
+    return {.value = crc24::crcupdate(0xFF, sum.accum)};
 }
 
 file_checksum read_once(const char* name, const read_options& options, read_progress* progress)
@@ -113,7 +119,7 @@ file_checksum read_once(const char* name, const read_options& options, read_prog
 
 }  // namespace
 
-file_checksum read_standard_input(crc24_kernels::kernel_function kernel, read_progress* progress)
+file_checksum read_standard_input(crc24::kernel_function kernel, read_progress* progress)
 {
     platform::input_file in;
     if (!in.open_standard_input())
@@ -133,3 +139,5 @@ file_checksum read_file(const char* name, const read_options& options, read_prog
     again.looked_up.reset();  // what the name gave before is past
     return read_once(name, again, progress);
 }
+
+}  // namespace reader

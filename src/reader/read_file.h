@@ -10,6 +10,8 @@
 #include "crc24/kernels.h"
 #include "platform/platform.h"
 
+namespace reader {
+
 // The reading loop's block. Small enough to stay in the level-2 cache between
 // the read() copy and the kernel; the benchmark baseline reads with it too.
 constexpr std::size_t read_block = std::size_t{256} * 1024;
@@ -46,7 +48,7 @@ protected:
 // How a file may be read besides one block after another on the calling thread.
 struct read_options {
     // What the bytes run through: chosen once for the run.
-    crc24_kernels::kernel_function kernel = crc24_kernels::best();
+    crc24::kernel_function kernel = crc24::best();
     // Threads that share the chunks of a large regular file with the calling thread.
     helper_threads* helpers = nullptr;
     // Take only what is in memory, and leave the file unread at the first read that
@@ -59,7 +61,7 @@ struct read_options {
 
 // What reading one file gave.
 struct file_checksum {
-    crcword value = 0;             // the command's value, when code is 0
+    crc24::crcword value = 0;      // the command's value, when code is 0
     int code = 0;                  // 0, or the command's error code: 23, 24 or 60
     bool waited_for_disk = false;  // reading only from memory was asked for and was not possible
     bool changed = false;  // code 60: the file changed while it was read, and again when read once more
@@ -74,4 +76,6 @@ file_checksum read_file(const char* name, const read_options& options, read_prog
 
 // What is left of standard input, read to its end, with no version to check: it may be a
 // pipe, or a file that something read in part before.
-file_checksum read_standard_input(crc24_kernels::kernel_function kernel, read_progress* progress);
+file_checksum read_standard_input(crc24::kernel_function kernel, read_progress* progress);
+
+}  // namespace reader

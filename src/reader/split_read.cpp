@@ -8,10 +8,15 @@
 
 #include "reader/read_buffer.h"
 
+namespace reader {
+
+using crc24::byte;
+using crc24::crcword;
+
 namespace {
 
 // The bytes [begin, end) of one regular file, read in chunks by the thread that
-// checks the file and by helpers at once. Each chunk's register starts from zero
+// reads the file and by helpers at once. Each chunk's register starts from zero
 // and is moved to end at once, so the chunks join by exclusive-or in any order.
 class split_read {
 public:
@@ -26,36 +31,29 @@ public:
     {
     }
 
-    // Reads chunks through from until none is left; the thread that checks the file
-    // reads through the file itself and tells progress after each of its chunks.
+    // Reads chunks through from until none is left; the thread that opened the file
+    // reads through that handle and tells progress after each of its chunks.
     void take_part(platform::input_file& from, read_progress* progress);
     // A helper's part, through a handle of its own, taken before its first chunk and
     // closed before it leaves. A helper that cannot take one leaves the chunks to the others.
     void help();
-    // After the checking thread's part: waits until every helper has left, so that none
+    // After the reading thread's part: waits until every helper has left, so that none
     // touches the file afterwards.
     void wait_until_done();
 
     std::uint64_t bytes_done() const { return done.load(std::memory_order_relaxed); }
-    // The register over [begin, end) from zero; only after wait_until_done.
-    crcword joined() const { return sum; }
-    int error_code() const { return error; }
-    bool waited_for_disk() const { return waited; }
-    bool cut_short() const { return ended_early; }
+    // The register over [begin, end) from zero, or why a chunk stopped; only after
+    // wait_until_done.
+    const running_sum& joined() const { return sum; }
 
 private:
-    // The chunk's register from zero, moved to end; or the command's error code.
-    struct chunk_result {
-        crcword moved;
-        int error;
-        bool waited;       // memory only, and the chunk was not all in memory
-        bool ended_early;  // the file is shorter now than at its open
-    };
-    chunk_result read_chunk(platform::input_file& from, std::uint64_t index);
-    bool chunks_left() const { return next < chunks && error == 0 && !ended_early; }
+    // The chunk's register from zero, moved to end; or why it stopped.
+    running_sum read_chunk(platform::input_file& from, std::uint64_t index);
+    void join(const running_sum& chunk);
+    bool chunks_left() const { return next < chunks && sum.code == 0 && !sum.changed; }
 
     platform::input_file& file;  // read by its owner; open until every helper has left
-    const crc24_kernels::kernel_function kernel;
+    const crc24::kernel_function kernel;
     const bool memory_only;
     const std::uint64_t begin, end, chunks;
     std::atomic<std::uint64_t> done{0};
@@ -64,13 +62,10 @@ private:
     std::condition_variable idle;
     std::uint64_t next = 0;  // the next chunk to take; guarded by lock, as are the ones below
     unsigned helping = 0;    // helpers that have come and not yet left
-    crcword sum = 0;
-    int error = 0;  // the first failure; the chunks after it are not taken
-    bool waited = false;
-    bool ended_early = false;
+    running_sum sum;         // its code is the first failure; the chunks after it are not taken
 };
 
-split_read::chunk_result split_read::read_chunk(platform::input_file& from, std::uint64_t index)
+running_sum split_read::read_chunk(platform::input_file& from, std::uint64_t index)
 {
     const std::uint64_t offset = begin + index * split_chunk;
     const std::uint64_t chunk_end = std::min(end, offset + split_chunk);
@@ -80,14 +75,26 @@ split_read::chunk_result split_read::read_chunk(platform::input_file& from, std:
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(read_block, chunk_end - at));
         const std::ptrdiff_t got = from.read_at(buffer, want, at);
         if (got < 0)
-            return {0, platform::command_code(from.system_error()), from.would_wait_for_disk(), false};
+            return {.code = platform::command_code(from.system_error()),
+                    .waited_for_disk = from.would_wait_for_disk()};
         if (got == 0)
-            return {0, 0, false, true};
+            return {.changed = true};  // the file is shorter now than at its open
         accum = kernel(accum, buffer, static_cast<std::size_t>(got));
         at += static_cast<std::uint64_t>(got);
         done.fetch_add(static_cast<std::uint64_t>(got), std::memory_order_relaxed);
     }
-    return {crc24_shift(accum, end - chunk_end), 0, false, false};
+    return {.accum = crc24::crc24_shift(accum, end - chunk_end)};
+}
+
+// Under lock. The chunks' registers are moved to end, so they join in any order.
+void split_read::join(const running_sum& chunk)
+{
+    sum.accum ^= chunk.accum;
+    if (chunk.code && !sum.code) {
+        sum.code = chunk.code;
+        sum.waited_for_disk = chunk.waited_for_disk;
+    }
+    sum.changed = sum.changed || chunk.changed;
 }
 
 void split_read::take_part(platform::input_file& from, read_progress* progress)
@@ -96,14 +103,9 @@ void split_read::take_part(platform::input_file& from, read_progress* progress)
     while (chunks_left()) {
         const std::uint64_t index = next++;
         guard.unlock();
-        const chunk_result result = read_chunk(from, index);
+        const running_sum chunk = read_chunk(from, index);
         guard.lock();
-        sum ^= result.moved;
-        if (result.error && !error) {
-            error = result.error;
-            waited = result.waited;
-        }
-        ended_early = ended_early || result.ended_early;
+        join(chunk);
         if (progress) {
             guard.unlock();
             progress->advanced(begin + bytes_done(), end);
@@ -141,8 +143,8 @@ void split_read::wait_until_done()
 
 }  // namespace
 
-read_outcome read_on_split(platform::input_file& file, crcword accum, std::uint64_t done, std::uint64_t size,
-                           const read_options& options, read_progress* progress)
+running_sum read_on_split(platform::input_file& file, crcword accum, std::uint64_t done, std::uint64_t size,
+                          const read_options& options, read_progress* progress)
 {
     const auto split = std::make_shared<split_read>(file, options, done, size);
     helper_threads& helpers = *options.helpers;
@@ -150,9 +152,9 @@ read_outcome read_on_split(platform::input_file& file, crcword accum, std::uint6
         helpers.lend([split] { split->help(); });
     split->take_part(file, progress);
     split->wait_until_done();
-    if (split->error_code())
-        return {0, split->error_code(), split->waited_for_disk(), false};
-    if (split->cut_short())
-        return {0, 0, false, true};
-    return {crc24_shift(accum, size - done) ^ split->joined(), 0, false, false};
+    running_sum sum = split->joined();
+    sum.accum ^= crc24::crc24_shift(accum, size - done);
+    return sum;
 }
+
+}  // namespace reader

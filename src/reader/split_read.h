@@ -3,18 +3,24 @@
 
 #include <cstdint>
 
+#include "crc24/checksum.h"
 #include "platform/platform.h"
 #include "reader/read_file.h"
 
-// A register, or the command's error code when the file was not read whole.
-struct read_outcome {
-    crcword accum;
-    int code;
-    bool waited;   // memory only, and some of the file was not in memory
-    bool changed;  // it gave fewer or more bytes than its size at the open, or another version
+namespace reader {
+
+// A read under way, of a whole file or of a part: the register over what it read, or why
+// it stopped. It becomes the file's checksum once the file is read to its end.
+struct running_sum {
+    crc24::crcword accum = 0;
+    int code = 0;                  // 0, or the command's error code of the read that failed
+    bool waited_for_disk = false;  // memory only, and some of the file was not in memory
+    bool changed = false;  // it gave fewer or more bytes than its size at the open, or another version
 };
 
 // Reads file on from done, where the register stands at accum, to size, its size at the
 // open, in chunks shared with the helpers. A chunk that ends early finds it changed.
-read_outcome read_on_split(platform::input_file& file, crcword accum, std::uint64_t done, std::uint64_t size,
-                           const read_options& options, read_progress* progress);
+running_sum read_on_split(platform::input_file& file, crc24::crcword accum, std::uint64_t done,
+                          std::uint64_t size, const read_options& options, read_progress* progress);
+
+}  // namespace reader

@@ -5,6 +5,8 @@
 
 #include "platform/platform.h"
 
+namespace threads {
+
 worker_pool::worker_pool(unsigned limit) : most(limit)
 {
     platform::settle_before_threads();
@@ -132,3 +134,5 @@ void worker_pool::work()
         guard.lock();
     }
 }
+
+}  // namespace threads

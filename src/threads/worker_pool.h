@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace threads {
+
 class worker_pool {
 public:
     // Starts no thread yet; later at most `limit`, fewer when the system refuses more.
@@ -46,3 +48,5 @@ private:
     bool refused = false;   // the system would start no more
     std::vector<std::thread> threads;
 };
+
+}  // namespace threads

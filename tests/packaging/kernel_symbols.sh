@@ -14,12 +14,12 @@ folding=$(printf '%s\n' "$objects" | tr ';' '\n' | grep '/kernel_[a-z0-9]*\.cpp\
 [ -n "$folding" ] || { echo "skipped: this build has no kernel with instruction sets of its own"; exit 77; }
 for object in $folding; do
     kernel=$(basename "$object" | sed 's/^kernel_//; s/\.cpp\.o[bj]*$//')
-    entry="T crc24_kernels::$kernel("
+    entry="T crc24::$kernel("
     # Type and name of each symbol, without the address. A DW.ref. symbol is no code: the
     # pointer to the exception personality routine that clang's thread sanitizer adds.
     "$nm" -C --defined-only --extern-only "$object" >"$scratch/$kernel.nm" || fail "$nm cannot read $object"
     sed 's/^[0-9a-fA-F]* //' "$scratch/$kernel.nm" | grep -v '^V DW\.ref\.' >"$scratch/$kernel"
-    grep -qF "$entry" "$scratch/$kernel" || fail "$object does not define crc24_kernels::$kernel"
+    grep -qF "$entry" "$scratch/$kernel" || fail "$object does not define crc24::$kernel"
     if grep -vF "$entry" "$scratch/$kernel" >"$scratch/$kernel.more"; then
         cat "$scratch/$kernel.more"
         fail "$object defines the symbols above besides its entry"
