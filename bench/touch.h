@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "crc24/checksum.h"
-#include "platform/platform.h"
+#include "platform/console.h"
 
 // Eight independent words per 64 bytes, so that loads, not a chain of
 // exclusive-ors, set the pace.

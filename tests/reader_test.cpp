@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "reader/read_file.h"
 #include "reference.h"
 #include "temp_dir.h"

@@ -17,19 +17,23 @@ checked check_file(const char* name, read_progress* progress, const read_options
     return {{valid, sum.value, sum.code, sum.changed}, sum.waited_for_disk, sum.out_of_handles};
 }
 
-file_result check_now(work_ahead& ahead, const std::string& name, read_progress* progress)
+file_result check_now(work_ahead& ahead, const std::string& name, read_progress* progress,
+                      platform::device_facts& devices)
 {
     return ahead
-        .at_turn([&] { return check_file(name.c_str(), progress, {}); },
-                 [](const checked& first) { return first.out_of_handles; })
+        .at_turn(
+            [&] {
+                return check_file(name.c_str(), progress, {nullptr, false, std::nullopt, &devices});
+            },
+            [](const checked& first) { return first.out_of_handles; })
         .result;
 }
 
 std::optional<file_result> check_ahead(const std::string& name, read_progress& progress,
-                                       helper_threads& helpers, platform::disk_kinds& disks)
+                                       helper_threads& helpers, platform::device_facts& devices)
 {
     bool missing = false;
-    const auto facts = platform::regular_file_facts(name.c_str(), disks, &missing);
+    const auto facts = platform::regular_file_facts(name.c_str(), devices, &missing);
     // Opening it at its turn would find nothing either: no turn need be waited for.
     if (missing)
         return file_result{false, 0, platform::error_not_found};
@@ -37,7 +41,7 @@ std::optional<file_result> check_ahead(const std::string& name, read_progress& p
         return std::nullopt;
     // What a spinning disk still has to give is read at the file's turn, by one reader in order.
     const checked ahead_of_turn =
-        check_file(name.c_str(), &progress, {&helpers, facts->rotational, facts->version});
+        check_file(name.c_str(), &progress, {&helpers, facts->rotational, facts->version, &devices});
     // A failure may come of the reads beside it, such as a lack of handles: not a verdict.
     if (ahead_of_turn.waited_for_disk || !ahead_of_turn.result.valid)
         return std::nullopt;
@@ -48,11 +52,12 @@ std::optional<file_result> check_ahead(const std::string& name, read_progress& p
 
 check_steps file_checks::steps()
 {
-    return {
-        [this](const std::string& name, read_progress* progress) { return check_now(ahead, name, progress); },
-        // Inside the gate from the first look at the name on: asking what disk it is on may
-        // take a handle too.
-        [this](const std::string& name, read_progress& progress, helper_threads& helpers) {
-            return ahead.ahead_of_turn([&] { return check_ahead(name, progress, helpers, disks); });
-        }};
+    return {[this](const std::string& name, read_progress* progress) {
+                return check_now(ahead, name, progress, devices);
+            },
+            // Inside the gate from the first look at the name on: asking what disk it is on may
+            // take a handle too.
+            [this](const std::string& name, read_progress& progress, helper_threads& helpers) {
+                return ahead.ahead_of_turn([&] { return check_ahead(name, progress, helpers, devices); });
+            }};
 }

@@ -7,9 +7,9 @@
 
 #include "driver/ordered_checks.h"
 #include "driver/work_ahead.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
-// The checks of one run, and what they share: what is learnt of the disks, and the gate
+// The checks of one run, and what they share: what is learnt of the devices, and the gate
 // of the run's work ahead, which the run owns. Outlives the window that uses its steps.
 class file_checks {
 public:
@@ -18,5 +18,5 @@ public:
 
 private:
     work_ahead& ahead;
-    platform::disk_kinds disks;
+    platform::device_facts devices;
 };

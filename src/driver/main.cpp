@@ -10,7 +10,8 @@
 #include "driver/progress.h"
 #include "driver/texts.h"
 #include "notice.h"
-#include "platform/platform.h"
+#include "platform/console.h"
+#include "platform/process.h"
 
 namespace {
 

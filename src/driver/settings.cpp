@@ -5,7 +5,7 @@
 
 #include "driver/kernel_setting.h"
 #include "driver/thread_setting.h"
-#include "platform/platform.h"
+#include "platform/process.h"
 
 std::optional<unsigned> thread_count(run_output& output)
 {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "crc24/checksum.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 // The reading loop's block. Small enough to stay in the level-2 cache between
 // the read() copy and the kernel; the benchmark baseline reads with it too.
@@ -52,6 +52,8 @@ struct read_options {
     // The file's version as a look-up by name just before found it: the open then needs no
     // look of its own, and a file that another replaced in between counts as changed.
     std::optional<platform::file_version> looked_up;
+    // What the run has learnt of the devices that files are on, where it keeps that.
+    platform::device_facts* devices = nullptr;
 };
 
 // What reading one file gave.

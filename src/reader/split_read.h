@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "reader/read_file.h"
 
 // A register, or the command's error code when the file was not read whole.
