@@ -94,12 +94,16 @@ TEST(Platform, RegularSizeOnlyForFilesWhoseSizeIsTheirContent)
     for (const char* name : made_up_files)
         if (::access(name, R_OK) == 0)
             cases.push_back({name, std::nullopt});
-    for (const auto& c : cases) {
-        platform::input_file input;
-        ASSERT_TRUE(input.open(c.name.c_str())) << c.name;
-        EXPECT_EQ(input.regular_size(), c.size) << c.name;
-        EXPECT_EQ(input.version().has_value(), c.size.value_or(0) > 0) << c.name;  // 0: not known
-    }
+    // Asked of the system each time, and through a store of device facts, twice: the
+    // second time the store answers.
+    platform::device_facts devices;
+    for (platform::device_facts* store : {static_cast<platform::device_facts*>(nullptr), &devices, &devices})
+        for (const auto& c : cases) {
+            platform::input_file input;
+            ASSERT_TRUE(input.open(c.name.c_str(), store)) << c.name;
+            EXPECT_EQ(input.regular_size(), c.size) << c.name;
+            EXPECT_EQ(input.version().has_value(), c.size.value_or(0) > 0) << c.name;  // 0: not known
+        }
 }
 
 // A deep directory holding abc, a link to it, one that leads nowhere, and a directory.
