@@ -2,6 +2,7 @@
 #include "platform/device_facts.h"
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -40,6 +41,26 @@ TEST(DeviceFacts, EachFactIsAskedOnceUnlessItGotNoAnswer)
         EXPECT_EQ(devices.about(l.device, l.which, ask), l.seen) << l.device;
         EXPECT_EQ(asked, l.asked_so_far) << l.device;
     }
+}
+
+// A run that meets more devices than are kept still gets every answer right.
+TEST(DeviceFacts, DevicesBeyondThoseKeptAreAskedEachTime)
+{
+    platform::device_facts devices;
+    int asked = 0;
+    const auto odd = [&](int device) {
+        return [&asked, device]() -> std::optional<bool> {
+            ++asked;
+            return device % 2 == 1;
+        };
+    };
+    constexpr int count = 200;
+    for (int round = 0; round < 2; ++round)
+        for (int device = 0; device < count; ++device)
+            EXPECT_EQ(devices.about(std::to_string(device), fact::rotational, odd(device)), device % 2 == 1)
+                << device;
+    EXPECT_GT(asked, count);      // some were not kept
+    EXPECT_LT(asked, 2 * count);  // and some were
 }
 
 TEST(DeviceFacts, ThreadsShareOneAnswer)

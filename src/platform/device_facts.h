@@ -2,17 +2,19 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <cstddef>
 #include <functional>
-#include <map>
+#include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
 // The facts of each device, asked once for each and kept for one run; threads share it.
-// Files come in runs on one device, so nearly every look-up finds what it asks for: those
-// take the lock only shared.
+// Threads look it up for every file, and nearly every look-up finds what it asks for: those
+// take no lock and write nothing that other threads read.
 class device_facts {
 public:
     enum class fact {
@@ -23,7 +25,7 @@ public:
     // The fact about the device that key names. ask tells it the first time; where ask
     // cannot tell, the answer is no value and nothing is kept, so that the next file asks.
     template <typename Ask>
-    std::optional<bool> about(const std::string& key, fact which, Ask ask)
+    std::optional<bool> about(std::string_view key, fact which, Ask ask)
     {
         if (const auto fact_known = known(key, which))
             return fact_known;
@@ -31,14 +33,24 @@ public:
     }
 
 private:
-    using facts = std::array<std::optional<bool>, 2>;
+    // key is written before the device is counted in and never after; each fact is -1
+    // until it is known.
+    struct device {
+        std::string key;
+        std::array<std::atomic<signed char>, 2> facts{-1, -1};
+    };
+    // More devices than a run meets; those beyond it are asked about at every file.
+    static constexpr std::size_t most_devices = 64;
 
-    std::optional<bool> known(const std::string& key, fact which) const;
-    std::optional<bool> learn(const std::string& key, fact which,
+    std::optional<bool> known(std::string_view key, fact which) const;
+    std::optional<bool> learn(std::string_view key, fact which,
                               const std::function<std::optional<bool>()>& ask);
+    // Where key stands among the first count devices; count when it is not there.
+    std::size_t find(std::string_view key, std::size_t count) const;
 
-    mutable std::shared_mutex guard;
-    std::map<std::string, facts, std::less<>> devices;  // guarded by guard
+    std::mutex learning;  // one thread at a time adds a device or asks about one
+    std::array<device, most_devices> devices;
+    std::atomic<std::size_t> counted{0};  // devices[0, counted) hold their keys
 };
 
 }  // namespace platform
