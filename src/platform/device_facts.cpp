@@ -4,9 +4,11 @@ namespace platform {
 
 namespace {
 
+constexpr signed char unknown = -1;
+
 std::optional<bool> as_fact(signed char value)
 {
-    if (value < 0)
+    if (value == unknown)
         return std::nullopt;
     return value == 1;
 }
@@ -25,7 +27,7 @@ std::optional<bool> device_facts::known(std::string_view key, fact which) const
 {
     const std::size_t count = counted.load(std::memory_order_acquire);
     const std::size_t at = find(key, count);
-    return as_fact(at < count ? devices[at].facts[static_cast<std::size_t>(which)].load() : -1);
+    return as_fact(at < count ? devices[at].facts[static_cast<std::size_t>(which)].load() : unknown);
 }
 
 std::optional<bool> device_facts::learn(std::string_view key, fact which,
@@ -42,7 +44,7 @@ std::optional<bool> device_facts::learn(std::string_view key, fact which,
         counted.store(count + 1, std::memory_order_release);
     }
     std::atomic<signed char>& slot = devices[at].facts[static_cast<std::size_t>(which)];
-    if (slot.load() < 0)
+    if (slot.load() == unknown)
         if (const auto told = ask())
             slot.store(*told ? 1 : 0);
     return as_fact(slot.load());
