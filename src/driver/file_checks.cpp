@@ -21,11 +21,8 @@ file_result check_now(work_ahead& ahead, const std::string& name, read_progress*
                       platform::device_facts& devices)
 {
     return ahead
-        .at_turn(
-            [&] {
-                return check_file(name.c_str(), progress, {nullptr, false, std::nullopt, &devices});
-            },
-            [](const checked& first) { return first.out_of_handles; })
+        .at_turn([&] { return check_file(name.c_str(), progress, {.devices = &devices}); },
+                 [](const checked& first) { return first.out_of_handles; })
         .result;
 }
 

@@ -51,7 +51,7 @@ struct read_options {
     bool memory_only = false;
     // The file's version as a look-up by name just before found it: the open then needs no
     // look of its own, and a file that another replaced in between counts as changed.
-    std::optional<platform::file_version> looked_up;
+    std::optional<platform::file_version> looked_up = std::nullopt;
     // What the run has learnt of the devices that files are on, where it keeps that.
     platform::device_facts* devices = nullptr;
 };
