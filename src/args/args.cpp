@@ -6,7 +6,9 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/platform.h"
+#include "args/wildcard_match.h"
+#include "platform/console.h"
+#include "platform/directories.h"
 
 namespace startup {
 
@@ -118,18 +120,39 @@ void argument_list::_insertarg(std::string text)
 
 namespace {
 
-struct expansion {
-    argument_list* list;
-    std::string_view prefix;
-};
+// Keeps the names of a search that its pattern matches, by the platform's rule, and
+// adds them to the list with the entry's directory in front.
+class expansion final : public platform::search_results {
+public:
+    expansion(argument_list& list, std::string_view entry, std::size_t prefix_length)
+        : list(list),
+          prefix(entry.substr(0, prefix_length)),
+          pattern(platform::compared_form(entry.substr(prefix_length))),
+          rule(platform::search_match_rule())
+    {
+    }
 
-void add_match(void* context, const char* name)
-{
-    const auto& into = *static_cast<expansion*>(context);
-    std::string joined;
-    joined.reserve(into.prefix.size() + std::strlen(name));
-    into.list->_insertarg(joined.append(into.prefix).append(name));
-}
+    bool keeps(std::string_view compared) override
+    {
+        return rule == platform::match_rule::command_prompt ? args::command_prompt_match(pattern, compared)
+                                                            : args::wildcard_match(pattern, compared);
+    }
+
+    void found(const char* name) override
+    {
+        std::string joined;
+        joined.reserve(prefix.size() + std::strlen(name));
+        list._insertarg(joined.append(prefix).append(name));
+    }
+
+    std::string_view directory() const { return prefix; }
+
+private:
+    argument_list& list;
+    std::string_view prefix;
+    std::string pattern;  // in the platform's compared form
+    platform::match_rule rule;
+};
 
 }  // namespace
 
@@ -140,9 +163,9 @@ std::optional<unlisted_directory> argument_list::_expandarg(const std::string& e
     const std::size_t before = strings.size();
     std::optional<unlisted_directory> failure;
     if (const auto prefix = platform::wildcard_prefix(entry, first_wildcard)) {
-        expansion into{this, std::string_view(entry).substr(0, *prefix)};
-        if (const int error = platform::find_files(entry, *prefix, add_match, &into, wanted))
-            failure = unlisted_directory{std::string(into.prefix), error};
+        expansion into(*this, entry, *prefix);
+        if (const int error = platform::find_files(entry, *prefix, into, wanted))
+            failure = unlisted_directory{std::string(into.directory()), error};
     }
     if (strings.size() == before)
         _insertarg(entry);

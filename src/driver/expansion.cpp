@@ -1,7 +1,8 @@
 #include "driver/expansion.h"
 
 #include "driver/report.h"
-#include "platform/platform.h"
+#include "platform/directories.h"
+#include "platform/errors.h"
 
 std::vector<std::string> expand_names(startup::typed_arguments arguments, platform::pattern_matches wanted,
                                       bool& all_listed, run_output& output)

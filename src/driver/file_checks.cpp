@@ -18,10 +18,11 @@ checked check_file(const char* name, reader::read_progress* progress, const read
 }
 
 file_result check_now(work_ahead& ahead, const std::string& name, reader::read_progress* progress,
-                      crc24::kernel_function kernel)
+                      crc24::kernel_function kernel, platform::device_facts& devices)
 {
     reader::read_options options;
     options.kernel = kernel;
+    options.devices = &devices;
     return ahead
         .at_turn([&] { return check_file(name.c_str(), progress, options); },
                  [](const checked& first) { return first.out_of_handles; })
@@ -29,11 +30,11 @@ file_result check_now(work_ahead& ahead, const std::string& name, reader::read_p
 }
 
 std::optional<file_result> check_ahead(const std::string& name, reader::read_progress& progress,
-                                       reader::helper_threads& helpers, platform::disk_kinds& disks,
+                                       reader::helper_threads& helpers, platform::device_facts& devices,
                                        crc24::kernel_function kernel)
 {
     bool missing = false;
-    const auto facts = platform::regular_file_facts(name.c_str(), disks, &missing);
+    const auto facts = platform::regular_file_facts(name.c_str(), devices, &missing);
     // Opening it at its turn would find nothing either: no turn need be waited for.
     if (missing)
         return file_result{false, 0, platform::error_not_found};
@@ -41,7 +42,7 @@ std::optional<file_result> check_ahead(const std::string& name, reader::read_pro
         return std::nullopt;
     // What a spinning disk still has to give is read at the file's turn, by one reader in order.
     const checked ahead_of_turn =
-        check_file(name.c_str(), &progress, {kernel, &helpers, facts->rotational, facts->version});
+        check_file(name.c_str(), &progress, {kernel, &helpers, facts->rotational, facts->version, &devices});
     // A failure may come of the reads beside it, such as a lack of handles: not a verdict.
     if (ahead_of_turn.waited_for_disk || !ahead_of_turn.result.valid)
         return std::nullopt;
@@ -54,11 +55,11 @@ check_steps file_checks::steps()
 {
     return {
         [this](const std::string& name, reader::read_progress* progress) {
-            return check_now(ahead, name, progress, kernel);
+            return check_now(ahead, name, progress, kernel, devices);
         },
         // Inside the gate from the first look at the name on: asking what disk it is on may
         // take a handle too.
         [this](const std::string& name, reader::read_progress& progress, reader::helper_threads& helpers) {
-            return ahead.ahead_of_turn([&] { return check_ahead(name, progress, helpers, disks, kernel); });
+            return ahead.ahead_of_turn([&] { return check_ahead(name, progress, helpers, devices, kernel); });
         }};
 }

@@ -10,7 +10,8 @@
 #include "args/args.h"
 #include "driver/ordered_checks.h"
 #include "driver/output.h"
-#include "platform/platform.h"
+#include "platform/directories.h"
+#include "platform/files.h"
 
 struct input_source {
     std::string name;  // as it is shown

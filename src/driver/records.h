@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 // Splits bytes into records. In both kinds a 0x1A that is the file's last byte is
 // dropped, and a line list or a report withholds every CR.

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "driver/report.h"
-#include "platform/platform.h"
+#include "platform/process.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/platform.h"
+#include "platform/errors.h"
 
 // Work ahead holds handles and memory, which work at its turn may then lack. That work
 // waits until the work ahead has given them back and tries once more while none starts,
