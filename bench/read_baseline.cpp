@@ -5,7 +5,8 @@
 #include <string>
 
 #include "reader/read_file.h"
-#include "platform/platform.h"
+#include "platform/console.h"
+#include "platform/files.h"
 #include "touch.h"
 
 namespace {

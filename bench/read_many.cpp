@@ -11,7 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/console.h"
+#include "platform/files.h"
 #include "reader/read_file.h"
 #include "touch.h"
 

@@ -10,7 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/console.h"
+#include "platform/files.h"
 #include "touch.h"
 
 namespace {

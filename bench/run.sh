@@ -3,10 +3,12 @@
 # file in the page cache and on 20,000 files of 1 to 4 KB (stdout to a file),
 # then a 4 GiB file out of the cache, on two CPUs, one small file, lists and a
 # report of names that do not exist, crc24 -r over 20,000 files in 200
-# directories beside a list of the same names, and the peak memory, and prints
-# a table of medians and ratios and one of the targets they meet.
+# directories beside a list of the same names, and the peak memory, and writes
+# bench/RESULTS.md: a table of medians and ratios and one of the targets they
+# meet, beside the figures of the run before, and the machine they come from.
 # Ratios of commands run side by side are what carry over to another machine;
-# the times do not.
+# the times do not. The notes at the end of RESULTS.md, from its "## Notes"
+# heading on, are written by hand and kept as they are.
 #
 # Usage: bench/run.sh [BUILD_DIR]   (default build-bench; configured and built here)
 # The data goes into a folder under $TMPDIR (default /tmp), so that is the disk
@@ -14,6 +16,7 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build-bench"}
+results=$root/bench/RESULTS.md
 
 need=""
 command -v hyperfine >/dev/null 2>&1 || need="$need hyperfine"
@@ -201,8 +204,38 @@ peak_rss one1024 env CRC24_THREADS=1024 "$crc24" "$data/one"
 # shellcheck disable=SC2046
 (cd "$data/small" && peak_rss files "$crc24" $(ls))
 
-awk -F, -v parallel="$parallel" -v many="read_many $threads" '
+# The measured column of the target table that RESULTS.md holds now, by label, and the notes.
+touch "$results"
+awk -F'|' '
+    /^\| target \|/ { inside = 1; next }
+    inside && /^\|---/ { next }
+    inside && /^\| / { label = $2; measured = $3; gsub(/^ +| +$/, "", label); gsub(/^ +| +$/, "", measured)
+                      print label "\t" measured; next }
+    { inside = 0 }' "$results" >"$data/before"
+sed -n '/^## Notes$/,$p' "$results" >"$data/notes"
+
+# The machine, for the reader who compares the times.
+machine() {
+    cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+    os=$(sed -n 's/^PRETTY_NAME="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' /etc/os-release)
+    cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+    printf '%s, %s CPUs, load average %s; %s; %s; %s; %s; %s' "${cpu:-unknown CPU}" "$(nproc)" \
+        "$(cut -d' ' -f1-3 /proc/loadavg)" "$os" "$("$cxx" --version | head -n 1)" \
+        "$(cksum --version | head -n 1)" "$(xxhsum --version 2>&1 | head -n 1)" "$(b3sum --version)"
+}
+
+tables() {
+awk -F, -v parallel="$parallel" -v many="read_many $threads" -v before="$data/before" '
+    BEGIN {
+        while ((getline line < before) > 0) {
+            split(line, field, "\t")
+            prior[field[1]] = field[2]
+        }
+    }
     { value[$1, $2] = $3 }
+    function earlier(label) {
+        return (label in prior) ? prior[label] : "–"
+    }
     function cell(s, c) {
         if (!((s, c) in value))
             return "– | – | –"
@@ -210,7 +243,7 @@ awk -F, -v parallel="$parallel" -v many="read_many $threads" '
                        value[s, c] / value[s, "read_baseline"], value[s, c] / value[s, "cksum"])
     }
     function target(label, measured, limit, unit) {
-        printf "| %s | %.2f%s | %.2f%s | %s |\n", label, measured, unit, limit, unit,
+        printf "| %s | %.2f%s | %s | %.2f%s | %s |\n", label, measured, unit, earlier(label), limit, unit,
                measured <= limit ? "yes" : "no"
         if (label ~ /^P/ && measured > limit)
             speed_rows_missed++
@@ -228,13 +261,13 @@ awk -F, -v parallel="$parallel" -v many="read_many $threads" '
         for (i = 1; i <= n; i++)
             printf "| `%s` | %s | %s |\n", order[i], cell("big", order[i]), cell("small", order[i])
         print ""
-        print "| target | measured | at most | met |"
-        print "|---|---|---|---|"
+        print "| target | measured | in the run before | at most | met |"
+        print "|---|---|---|---|---|"
         target("P1: 1 GiB cached, `crc24` / `b3sum` (aim 0.40)", value["big", "crc24"] / value["big", "b3sum"], 0.50, "")
         target("P1: 1 GiB cached, `crc24` / `read_baseline`",
                value["big", "crc24"] / value["big", "read_baseline"], 0.30, "")
-        printf "| P1: 1 GiB cached, `crc24` / `%s` | %.2f | | |\n", parallel,
-               value["big", "crc24"] / value["big", parallel]
+        label = "P1: 1 GiB cached, `crc24` / `" parallel "`"
+        printf "| %s | %.2f | %s | | |\n", label, value["big", "crc24"] / value["big", parallel], earlier(label)
         target("P2: 20,000 small files, `crc24` / `cksum`", value["small", "crc24"] / value["small", "cksum"], 0.40, "")
         target("P2: 20,000 small files, `crc24` / `CRC24_THREADS=1`",
                value["small", "crc24"] / value["small", "crc24 CRC24_THREADS=1"], 0.50, "")
@@ -254,11 +287,43 @@ awk -F, -v parallel="$parallel" -v many="read_many $threads" '
         target("S3: peak RSS, one small file at `CRC24_THREADS=1024`", value["rss", "one1024"] / 1024, 16, " MiB")
         target("S3: peak RSS, 20,000 small files", value["rss", "files"] / 1024, 16, " MiB")
         target("S4: 20,000 small files, `crc24` / `" many "`", value["many", "crc24"] / value["many", many], 1.15, "")
-        printf "| S5: the P rows above, the speed table so far, not met | %d | 0 | %s |\n",
-               speed_rows_missed, speed_rows_missed == 0 ? "yes" : "no"
+        label = "S5: the P rows above, the speed table so far, not met"
+        printf "| %s | %d | %s | 0 | %s |\n", label, speed_rows_missed, earlier(label),
+               speed_rows_missed == 0 ? "yes" : "no"
         against_one("missing", "200,000 missing names in a list", 1.20)
         against_one("check", "20,000 missing entries in `--check`", 1.20)
         against_one("empty", "1,000,000 empty lines in a list", 1.20)
         target("20,000 files in 200 directories, `crc24 -r` / `crc24 @LIST` of the same names, median of the pairs",
                value["tree", "ratio"], 1.15, "")
     }' "$data/medians"
+}
+
+{
+    cat <<'HEAD'
+# Speed
+
+Written by `bench/run.sh`. It times `crc24` with hyperfine (standard output
+to a file) beside `read_baseline`, which reads the files the same way on one
+thread and touches every byte without computing anything, beside its parallel
+floor `read_parallel` and beside other checksum tools: over a 1 GiB file in
+the page cache and over 20,000 files of 1 to 4 KB, then the 20,000 files
+beside `read_many`, one 3 KB file, a list of 200,000 names that do not exist,
+a report of 20,000 of them and a list of 1,000,000 empty lines (each set in
+five rounds, each round led by the next command in turn). Then come 15 pairs
+of cold reads of a 4 GiB file (evicted with `posix_fadvise(POSIX_FADV_DONTNEED)`
+before each run, in alternating order), 31 pairs of `crc24 -r` over 20,000
+such files in 200 directories beside `crc24 @LIST` of the same names, and the
+peak memory. The times belong to the machine and the day; the ratios,
+measured side by side, are what carry over.
+
+HEAD
+    echo "Machine: $(machine). Build: $(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown), $(date -u +%Y-%m-%d)."
+    echo
+    tables
+    if [ -s "$data/notes" ]; then
+        echo
+        cat "$data/notes"
+    fi
+} >"$data/RESULTS.md"
+mv "$data/RESULTS.md" "$results"
+cat "$results"

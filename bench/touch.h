@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "crc24/checksum.h"
-#include "platform/platform.h"
+#include "platform/console.h"
 
 using crc24::byte;
 

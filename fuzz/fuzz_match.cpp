@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/wildcard_match.h"
+#include "args/wildcard_match.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view name = rest.substr(pattern.size());
     if (std::count(pattern.begin(), pattern.end(), '*') > 3)
         return 0;  // the splitting would take too long, not the matcher
-    if (platform::wildcard_match(pattern, name) != splits_to_match(pattern, name, 0))
+    if (args::wildcard_match(pattern, name) != splits_to_match(pattern, name, 0))
         std::abort();
     return 0;
 }

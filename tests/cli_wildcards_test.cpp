@@ -14,7 +14,7 @@
 
 #include "cli_expected.h"
 #ifdef _WIN32
-#include "platform/platform.h"
+#include "platform/errors.h"
 #endif
 #include "run_binary.h"
 #include "temp_dir.h"

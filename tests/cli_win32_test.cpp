@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "cli_expected.h"
-#include "platform/platform.h"
+#include "platform/errors.h"
 #include "run_command_line.h"
 #include "temp_dir.h"
 #include "text_mode.h"

@@ -1,4 +1,8 @@
-#include "platform/platform.h"
+#include "platform/console.h"
+#include "platform/directories.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/process.h"
 
 #include <cerrno>
 
@@ -90,12 +94,16 @@ TEST(Platform, RegularSizeOnlyForFilesWhoseSizeIsTheirContent)
     for (const char* name : made_up_files)
         if (::access(name, R_OK) == 0)
             cases.push_back({name, std::nullopt});
-    for (const auto& c : cases) {
-        platform::input_file input;
-        ASSERT_TRUE(input.open(c.name.c_str())) << c.name;
-        EXPECT_EQ(input.regular_size(), c.size) << c.name;
-        EXPECT_EQ(input.version().has_value(), c.size.value_or(0) > 0) << c.name;  // 0: not known
-    }
+    // Asked of the system each time, and through a store of device facts, twice: the
+    // second time the store answers.
+    platform::device_facts devices;
+    for (platform::device_facts* store : {static_cast<platform::device_facts*>(nullptr), &devices, &devices})
+        for (const auto& c : cases) {
+            platform::input_file input;
+            ASSERT_TRUE(input.open(c.name.c_str(), store)) << c.name;
+            EXPECT_EQ(input.regular_size(), c.size) << c.name;
+            EXPECT_EQ(input.version().has_value(), c.size.value_or(0) > 0) << c.name;  // 0: not known
+        }
 }
 
 // A deep directory holding abc, a link to it, one that leads nowhere, and a directory.
@@ -148,10 +156,10 @@ TEST(Platform, FactsAheadOfTheTurnOnlyForRegularFiles)
     for (const char* name : made_up_files)
         if (::access(name, F_OK) == 0)
             cases.push_back({name, std::nullopt});
-    platform::disk_kinds disks;
+    platform::device_facts devices;
     for (const auto& c : cases) {
         bool missing = !c.missing;
-        const auto facts = platform::regular_file_facts(c.name.c_str(), disks, &missing);
+        const auto facts = platform::regular_file_facts(c.name.c_str(), devices, &missing);
         EXPECT_EQ(facts.has_value(), c.size.has_value()) << shown(c.name);
         if (facts && c.size) {
             EXPECT_EQ(facts->size, *c.size) << shown(c.name);
@@ -190,8 +198,8 @@ TEST(Platform, FilesInMemoryAreNotOnARotationalDisk)
         GTEST_SKIP() << "no /dev/shm";
     const fs::path file = "/dev/shm/crc24-test-" + std::to_string(::getpid());
     std::ofstream(file) << "x";
-    platform::disk_kinds disks;
-    const auto facts = platform::regular_file_facts(file.c_str(), disks);
+    platform::device_facts devices;
+    const auto facts = platform::regular_file_facts(file.c_str(), devices);
     fs::remove(file);
     ASSERT_TRUE(facts);
     EXPECT_FALSE(facts->rotational);

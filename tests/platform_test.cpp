@@ -1,5 +1,7 @@
 // The parts of the platform layer that behave alike everywhere.
-#include "platform/platform.h"
+#include "platform/directories.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <chrono>
@@ -162,6 +164,52 @@ TEST(Platform, ThreadsReadOneFileAtOffsetsTogether)
         w.join();
     seen.resize(bytes.size());
     EXPECT_EQ(seen, bytes);
+}
+
+// Keeps the names given in compared form, and tells what the search offered and found.
+struct kept_names final : platform::search_results {
+    std::vector<std::string> kept, offered, found_names;
+
+    bool keeps(std::string_view compared) override
+    {
+        offered.emplace_back(compared);
+        return std::find(kept.begin(), kept.end(), compared) != kept.end();
+    }
+    void found(const char* name) override { found_names.emplace_back(name); }
+};
+
+// The caller decides from each name which entries it keeps; the search then finds those
+// of the wanted kind.
+TEST(Platform, SearchFindsWhatTheCallerKeepsOfTheWantedKind)
+{
+    temp_dir dir;
+    dir.write_each({"a.txt", "b.txt"}, "abc");
+    fs::create_directory(dir.path() / "sub");
+    const std::string prefix = utf8(dir.path()) + "/";
+    struct search_case {
+        std::vector<std::string> kept;
+        platform::pattern_matches wanted;
+        std::vector<std::string> found;
+    };
+    using enum platform::pattern_matches;
+    const search_case cases[] = {
+        {{"a.txt", "sub"}, files, {"a.txt"}},
+        {{"a.txt", "sub"}, files_and_directories, {"a.txt", "sub"}},
+        {{"b.txt"}, files_and_directories, {"b.txt"}},
+        {{}, files_and_directories, {}},
+    };
+    for (const auto& c : cases) {
+        kept_names names;
+        for (const auto& name : c.kept)
+            names.kept.push_back(platform::compared_form(name));
+        EXPECT_EQ(platform::find_files(prefix + "*", prefix.size(), names, c.wanted), 0);
+        std::sort(names.found_names.begin(), names.found_names.end());
+        EXPECT_EQ(names.found_names, c.found) << c.kept.size() << " kept";
+        for (const char* name : {"a.txt", "b.txt"})
+            EXPECT_NE(std::find(names.offered.begin(), names.offered.end(), platform::compared_form(name)),
+                      names.offered.end())
+                << name << " not offered";
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // What a walk through a tree takes from one directory on POSIX systems: which kinds of
 // entry, links followed or not, and listings that fail.
-#include "platform/platform.h"
+#include "platform/directories.h"
 
 #include <algorithm>
 #include <cerrno>

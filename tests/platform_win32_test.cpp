@@ -1,4 +1,8 @@
-#include "platform/platform.h"
+#include "args/wildcard_match.h"
+#include "platform/directories.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/process.h"
 
 #include "platform/console_win32.h"
 
@@ -55,6 +59,15 @@ TEST(Platform, DescriptionsAreOneLine)
         EXPECT_FALSE(text.empty());
         EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
     }
+}
+
+// Searches compare names as the file system does: without case, beyond ASCII too.
+TEST(Platform, ComparedFormFoldsCaseAsTheFileSystemDoes)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"a.txt", "A.TXT"}, {"Read Me.*", "READ ME.*"}, {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"}, {"", ""}};
+    for (const auto& [text, compared] : cases)
+        EXPECT_EQ(platform::compared_form(text), compared) << text;
 }
 
 TEST(Platform, WildcardPrefixEndsAtTheSeparatorBeforeTheFirstWildcard)
@@ -246,16 +259,16 @@ TEST_F(InputFile, FactsAheadOfTheTurnOnlyForPlainFiles)
         {pipe.name, std::nullopt},
         {"", std::nullopt},
     };
-    platform::disk_kinds disks;
+    platform::device_facts devices;
     for (const auto& [name, size] : cases) {
-        const auto facts = platform::regular_file_facts(name.c_str(), disks);
+        const auto facts = platform::regular_file_facts(name.c_str(), devices);
         EXPECT_EQ(facts.has_value(), size.has_value()) << name;
         if (facts && size) {
             EXPECT_EQ(facts->size, *size) << name;
         }
     }
     if (linked) {  // a link waits for its turn, when opening it follows it
-        EXPECT_FALSE(platform::regular_file_facts(utf8(hidden_link).c_str(), disks));
+        EXPECT_FALSE(platform::regular_file_facts(utf8(hidden_link).c_str(), devices));
     }
 }
 
@@ -352,17 +365,22 @@ using find_next = decltype(FindNextFileW);
 find_first* real_find_first = nullptr;
 find_next* real_find_next = nullptr;
 
+// Keeps what the pattern matches, as the wildcard arguments do.
+struct matched_names final : platform::search_results {
+    explicit matched_names(std::string_view pattern) : pattern(platform::compared_form(pattern)) {}
+    bool keeps(std::string_view compared) override { return args::command_prompt_match(pattern, compared); }
+    void found(const char* name) override { names.push_back(name); }
+
+    std::string pattern;
+    std::vector<std::string> names;
+};
+
 std::vector<std::string> found_names(const std::string& entry, std::size_t prefix_length, int& error)
 {
-    std::vector<std::string> names;
-    error = platform::find_files(
-        entry, prefix_length,
-        [](void* context, const char* name) {
-            static_cast<std::vector<std::string>*>(context)->push_back(name);
-        },
-        &names);
-    std::sort(names.begin(), names.end());
-    return names;
+    matched_names matched(std::string_view(entry).substr(prefix_length));
+    error = platform::find_files(entry, prefix_length, matched);
+    std::sort(matched.names.begin(), matched.names.end());
+    return matched.names;
 }
 
 struct FindFiles : ::testing::Test {

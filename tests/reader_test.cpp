@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "read_values.h"
 #include "reference.h"
 #include "temp_dir.h"

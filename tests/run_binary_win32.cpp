@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/platform.h"
+#include "platform/errors.h"
 #include "temp_dir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/wildcard_match.h"
+#include "args/wildcard_match.h"
 
 #include <cstdio>
 #include <regex>
@@ -10,7 +10,7 @@
 
 namespace {
 
-using platform::wildcard_match;
+using args::wildcard_match;
 
 struct match_case {
     std::string pattern, name;
@@ -96,8 +96,7 @@ TEST(WildcardMatch, CommandPromptPatternEndingInDotStarNeedsNoDot)
         {"?.*", "\xE6\x97\xA5", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(platform::command_prompt_match(c.pattern, c.name), c.matches)
-            << c.pattern << " / " << c.name;
+        EXPECT_EQ(args::command_prompt_match(c.pattern, c.name), c.matches) << c.pattern << " / " << c.name;
 }
 
 // A second reading of a pattern, built apart from the matcher: the regular expression

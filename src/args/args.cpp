@@ -6,7 +6,9 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/platform.h"
+#include "args/wildcard_match.h"
+#include "platform/console.h"
+#include "platform/directories.h"
 
 namespace args {
 
@@ -94,27 +96,48 @@ typed_command from_shell(int argc, const char* const* argv)
 
 namespace {
 
-struct found_names {
-    std::vector<std::string>* names;
-    std::string_view prefix;
-};
+// Keeps the names of a search that its pattern matches, by the platform's rule, with
+// the entry's directory in front.
+class pattern_search final : public platform::search_results {
+public:
+    pattern_search(std::vector<std::string>& names, std::string_view entry, std::size_t prefix_length)
+        : names(names),
+          prefix(entry.substr(0, prefix_length)),
+          pattern(platform::compared_form(entry.substr(prefix_length))),
+          rule(platform::search_match_rule())
+    {
+    }
 
-void add_match(void* context, const char* name)
-{
-    const auto& into = *static_cast<found_names*>(context);
-    std::string joined;
-    joined.reserve(into.prefix.size() + std::strlen(name));
-    into.names->push_back(joined.append(into.prefix).append(name));
-}
+    bool keeps(std::string_view compared) override
+    {
+        return rule == platform::match_rule::command_prompt ? command_prompt_match(pattern, compared)
+                                                            : wildcard_match(pattern, compared);
+    }
+
+    void found(const char* name) override
+    {
+        std::string joined;
+        joined.reserve(prefix.size() + std::strlen(name));
+        names.push_back(joined.append(prefix).append(name));
+    }
+
+    std::string_view directory() const { return prefix; }
+
+private:
+    std::vector<std::string>& names;
+    std::string_view prefix;
+    std::string pattern;  // in the platform's compared form
+    platform::match_rule rule;
+};
 
 // The names of the entries that entry, a pattern, matches, or entry itself when there are none.
 expansion _expandarg(const std::string& entry, std::size_t first_wildcard, platform::pattern_matches wanted)
 {
     expansion expanded;
     if (const auto prefix = platform::wildcard_prefix(entry, first_wildcard)) {
-        found_names into{&expanded.names, std::string_view(entry).substr(0, *prefix)};
-        if (const int error = platform::find_files(entry, *prefix, add_match, &into, wanted))
-            expanded.unlisted = unlisted_directory{std::string(into.prefix), error};
+        pattern_search search(expanded.names, entry, *prefix);
+        if (const int error = platform::find_files(entry, *prefix, search, wanted))
+            expanded.unlisted = unlisted_directory{std::string(search.directory()), error};
     }
     if (expanded.names.empty())
         expanded.names.push_back(entry);

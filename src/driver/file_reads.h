@@ -8,11 +8,11 @@
 #include "driver/ordered_reads.h"
 #include "driver/work_ahead.h"
 #include "crc24/kernels.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace driver {
 
-// The reads of one run, and what they share: what is learnt of the disks, and the gate
+// The reads of one run, and what they share: what is learnt of the devices, and the gate
 // of the run's work ahead, which the run owns. Outlives the window that uses its steps.
 class file_reads {
 public:
@@ -22,7 +22,7 @@ public:
 private:
     work_ahead& ahead;
     const crc24::kernel_function kernel;
-    platform::disk_kinds disks;
+    platform::device_facts devices;
 };
 
 }  // namespace driver

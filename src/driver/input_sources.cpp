@@ -1,6 +1,7 @@
 #include "driver/input_sources.h"
 
 #include "driver/result_line.h"
+#include "platform/errors.h"
 
 namespace driver {
 

@@ -9,7 +9,8 @@
 
 #include "args/args.h"
 #include "driver/output.h"
-#include "platform/platform.h"
+#include "platform/directories.h"
+#include "platform/files.h"
 
 namespace driver {
 

@@ -11,7 +11,8 @@
 #include "driver/settings.h"
 #include "driver/texts.h"
 #include "notice.h"
-#include "platform/platform.h"
+#include "platform/console.h"
+#include "platform/process.h"
 
 namespace driver {
 

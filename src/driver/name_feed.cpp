@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/platform.h"
+#include "platform/directories.h"
 #include "walk/tree_walk.h"
 
 namespace driver {

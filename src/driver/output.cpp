@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/console.h"
+#include "platform/errors.h"
 
 namespace driver {
 

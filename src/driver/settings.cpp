@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "driver/result_line.h"
-#include "platform/platform.h"
+#include "platform/process.h"
 
 namespace driver {
 

@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/errors.h"
 #include "reader/read_buffer.h"
 #include "reader/split_read.h"
 
@@ -109,7 +109,7 @@ file_checksum finished(const running_sum& sum)
 file_checksum read_once(const char* name, const read_options& options, read_progress* progress)
 {
     platform::input_file file;
-    if (!file.open(name))
+    if (!file.open(name, options.devices))
         return {.code = platform::command_code(file.system_error()),
                 .out_of_handles = platform::out_of_handles(file.system_error())};
     if (options.memory_only && !file.read_memory_only())

@@ -8,7 +8,7 @@
 
 #include "crc24/checksum.h"
 #include "crc24/kernels.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace reader {
 
@@ -57,6 +57,8 @@ struct read_options {
     // The file's version as a look-up by name just before found it: the open then needs no
     // look of its own, and a file that another replaced in between counts as changed.
     std::optional<platform::file_version> looked_up = std::nullopt;
+    // What the run has learnt of the devices that files are on, where it keeps that.
+    platform::device_facts* devices = nullptr;
 };
 
 // What reading one file gave.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/errors.h"
 #include "reader/read_buffer.h"
 
 namespace reader {

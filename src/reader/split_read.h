@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "crc24/checksum.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "reader/read_file.h"
 
 namespace reader {

@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <system_error>
 
-#include "platform/platform.h"
+#include "platform/console.h"
+#include "platform/process.h"
 
 namespace threads {
 

@@ -9,8 +9,10 @@ run=$1/.ci/run
 
 command=$(sed -n '/^# build, then run every test$/{n;p;}' "$1/README.md")
 [ -n "$command" ] || fail "README.md has no command after '# build, then run every test'"
-# `|| exit 1`, because `set -e` does not stop at a failing command inside an && chain.
-grep -qxF "$command || exit 1" "$run" || fail ".ci/run does not run the README's test command: $command"
+# `|| exit 1`, because `set -e` does not stop at a failing command inside an && chain; the
+# line may stand indented in the step's function.
+sed 's/^[[:space:]]*//' "$run" | grep -qxF "$command || exit 1" ||
+    fail ".ci/run does not run the README's test command: $command"
 
 grep -E '(^|[ &|;])ctest ' "$run" | grep -v -- '--no-tests=error' >"$scratch/lax"
 [ ! -s "$scratch/lax" ] || fail "ctest without --no-tests=error in .ci/run: $(cat "$scratch/lax")"

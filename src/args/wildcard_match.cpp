@@ -1,9 +1,9 @@
-#include "platform/wildcard_match.h"
+#include "args/wildcard_match.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace platform {
+namespace args {
 
 namespace {
 
@@ -122,4 +122,4 @@ bool command_prompt_match(std::string_view pattern, std::string_view name)
     return pattern.ends_with(".*") && wildcard_match(pattern.substr(0, pattern.size() - 2), name);
 }
 
-}  // namespace platform
+}  // namespace args

@@ -1,9 +1,9 @@
-// The '*' and '?' matching that every platform's directory search applies to names.
+// The '*' and '?' matching that wildcard arguments apply to the names a search lists.
 #pragma once
 
 #include <string_view>
 
-namespace platform {
+namespace args {
 
 // True when name matches pattern: '*' stands for any run of characters (none
 // included), '?' for exactly one, and every other byte for itself. A character is a
@@ -15,4 +15,4 @@ bool wildcard_match(std::string_view pattern, std::string_view name);
 // name without that dot, so that "*.*" matches every name and "a.*" matches "a".
 bool command_prompt_match(std::string_view pattern, std::string_view name);
 
-}  // namespace platform
+}  // namespace args

@@ -1,0 +1,53 @@
+// The process, on POSIX: its CPUs, its C library's settings and its command line.
+#include "platform/process.h"
+
+#include <cerrno>
+#include <malloc.h>
+#include <sched.h>
+#include <sys/sysinfo.h>
+
+namespace platform {
+
+unsigned usable_cpus()
+{
+    // A machine may have more CPUs than cpu_set_t holds: grow the mask until the kernel takes it.
+    for (int cpus = CPU_SETSIZE; cpus <= (CPU_SETSIZE << 10); cpus *= 2) {
+        cpu_set_t* const set = CPU_ALLOC(cpus);
+        if (!set)
+            break;
+        const std::size_t bytes = CPU_ALLOC_SIZE(cpus);
+        const bool taken = sched_getaffinity(0, bytes, set) == 0;
+        const int count = taken ? CPU_COUNT_S(bytes, set) : 0;
+        CPU_FREE(set);
+        if (taken)
+            return count > 0 ? static_cast<unsigned>(count) : 1;
+        if (errno != EINVAL)
+            break;
+    }
+    return 1;
+}
+
+void settle_before_threads()
+{
+#ifdef M_ARENA_MAX
+    // glibc counts the online CPUs, reading a file in /sys, when a thread first needs an
+    // arena beyond the eighth. Set here, once, to the limit that count would give.
+    static const bool settled = [] {
+        const int per_cpu = sizeof(long) == 4 ? 2 : 8;
+        return mallopt(M_ARENA_MAX, per_cpu * get_nprocs()) == 1;
+    }();
+    static_cast<void>(settled);
+#endif
+}
+
+bool is_switch_char(char c)
+{
+    return c == '-';  // '/' starts a path here
+}
+
+std::optional<raw_command_line> command_line()
+{
+    return std::nullopt;  // the shell has split it into the argument vector
+}
+
+}  // namespace platform

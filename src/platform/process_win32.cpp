@@ -1,0 +1,54 @@
+// The process, on Windows: its CPUs and its command line.
+#include "platform/process.h"
+
+#include <algorithm>
+#include <bit>
+#include <windows.h>
+
+#include "platform/names_win32.h"
+
+namespace platform {
+
+unsigned usable_cpus()
+{
+    // A process may span processor groups of up to 64 CPUs each; its affinity mask speaks
+    // only of its first group.
+    const HANDLE self = GetCurrentProcess();
+    USHORT groups[64];
+    USHORT group_count = std::size(groups);
+    if (GetProcessGroupAffinity(self, &group_count, groups) && group_count > 1) {
+        unsigned cpus = 0;
+        for (USHORT i = 0; i < group_count; ++i)
+            cpus += GetActiveProcessorCount(groups[i]);
+        return std::max(cpus, 1u);
+    }
+    DWORD_PTR mask = 0, system_mask = 0;
+    if (!GetProcessAffinityMask(self, &mask, &system_mask))
+        return 1;
+    return std::max(static_cast<unsigned>(std::popcount(mask)), 1u);
+}
+
+void settle_before_threads()
+{
+}
+
+bool is_switch_char(char c)
+{
+    return c == '-' || c == '/';
+}
+
+std::optional<raw_command_line> command_line()
+{
+    const std::string line = narrow(GetCommandLineW());
+    // The program name is a quoted first token, or runs up to the first blank or tab.
+    if (line.starts_with('"')) {
+        const std::size_t end = line.find('"', 1);
+        if (end == std::string::npos)
+            return raw_command_line{line.substr(1), {}};
+        return raw_command_line{line.substr(1, end - 1), line.substr(end + 1)};
+    }
+    const std::size_t end = std::min(line.find_first_of(" \t"), line.size());
+    return raw_command_line{line.substr(0, end), line.substr(end)};
+}
+
+}  // namespace platform
