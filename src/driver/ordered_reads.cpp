@@ -88,13 +88,6 @@ void ordered_reads::finish_all()
         settle_front();
 }
 
-// Whichever thread comes to a queued entry first reads it.
-bool ordered_reads::entry::claim(std::uint64_t of_turn)
-{
-    auto queued = stamp(of_turn, state::queued);
-    return stamped.compare_exchange_strong(queued, stamp(of_turn, state::claimed));
-}
-
 void ordered_reads::read_ahead(entry& e, std::uint64_t turn)
 {
     if (e.claim(turn))
@@ -225,26 +218,6 @@ void ordered_reads::hand_over_ready()
     }
     if (any)
         results.flush();
-}
-
-void ordered_reads::entry_ring::push_back(std::string name, entry_tag tag)
-{
-    const std::size_t place = (head + count) % capacity;
-    if (place == slots.size())
-        slots.emplace_back();
-    entry& e = slots[place];
-    e.name = std::move(name);
-    e.tag = tag;
-    e.read_so_far.done = 0;
-    e.read_so_far.total = 0;
-    e.queue(turns++);  // last: from here on a worker handed this turn may claim it
-    ++count;
-}
-
-void ordered_reads::entry_ring::pop_front()
-{
-    head = (head + 1) % capacity;
-    --count;
 }
 
 }  // namespace driver
