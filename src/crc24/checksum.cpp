@@ -1,7 +1,7 @@
 // The kernels, the best of them for this CPU, and the shift over zero bytes.
 #include "crc24/checksum.h"
 
-#include "crc24/gf2.h"
+#include "gf2.h"
 #include "crc24/kernels.h"
 
 namespace crc24 {

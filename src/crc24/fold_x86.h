@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <immintrin.h>
 
-#include "crc24/gf2.h"
+#include "gf2.h"
 #include "crc24/kernels.h"
 
 namespace crc24 {

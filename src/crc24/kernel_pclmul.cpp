@@ -1,5 +1,5 @@
 // Folding with 128-bit PCLMULQDQ: four lanes in flight hide the multiplier's latency.
-#include "crc24/fold_x86.h"
+#include "fold_x86.h"
 
 namespace crc24 {
 

@@ -3,7 +3,7 @@
 #include <arm_neon.h>
 #include <bit>
 
-#include "crc24/gf2.h"
+#include "gf2.h"
 #include "crc24/kernels.h"
 
 namespace crc24 {

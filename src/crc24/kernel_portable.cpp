@@ -3,7 +3,7 @@
 // compile time.
 #include <cstdint>
 
-#include "crc24/gf2.h"
+#include "gf2.h"
 #include "crc24/kernels.h"
 
 namespace crc24 {

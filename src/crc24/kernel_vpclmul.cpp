@@ -2,7 +2,7 @@
 // registers in flight.
 #include <bit>
 
-#include "crc24/fold_x86.h"
+#include "fold_x86.h"
 
 namespace crc24 {
 namespace {

@@ -1,11 +1,11 @@
-#include "driver/check_mode.h"
+#include "check_mode.h"
 
 #include <string>
 #include <utility>
 
-#include "driver/input_sources.h"
+#include "input_sources.h"
 #include "driver/ordered_reads.h"
-#include "driver/read_run.h"
+#include "read_run.h"
 #include "driver/records.h"
 #include "driver/result_line.h"
 #include "driver/settings.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "args/args.h"
-#include "driver/command.h"
+#include "command.h"
 #include "driver/output.h"
 #include "driver/settings.h"
 

@@ -1,4 +1,4 @@
-#include "driver/command.h"
+#include "command.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,16 +1,16 @@
-#include "driver/compute_mode.h"
+#include "compute_mode.h"
 
 #include <string>
 #include <vector>
 
-#include "driver/input_sources.h"
-#include "driver/name_feed.h"
+#include "input_sources.h"
+#include "name_feed.h"
 #include "driver/ordered_reads.h"
-#include "driver/read_run.h"
+#include "read_run.h"
 #include "driver/records.h"
 #include "driver/result_line.h"
 #include "driver/settings.h"
-#include "driver/texts.h"
+#include "texts.h"
 #include "reader/read_file.h"
 
 namespace driver {

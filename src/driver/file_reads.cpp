@@ -1,4 +1,4 @@
-#include "driver/file_reads.h"
+#include "file_reads.h"
 
 #include "reader/read_file.h"
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "driver/ordered_reads.h"
-#include "driver/work_ahead.h"
+#include "work_ahead.h"
 #include "crc24/kernels.h"
 #include "platform/files.h"
 

@@ -1,4 +1,4 @@
-#include "driver/input_sources.h"
+#include "input_sources.h"
 
 #include "driver/result_line.h"
 #include "platform/errors.h"

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "args/args.h"
-#include "driver/check_mode.h"
-#include "driver/command.h"
-#include "driver/compute_mode.h"
+#include "check_mode.h"
+#include "command.h"
+#include "compute_mode.h"
 #include "driver/output.h"
 #include "driver/progress.h"
 #include "driver/settings.h"
-#include "driver/texts.h"
+#include "texts.h"
 #include "notice.h"
 #include "platform/console.h"
 #include "platform/process.h"

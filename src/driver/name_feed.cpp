@@ -1,4 +1,4 @@
-#include "driver/name_feed.h"
+#include "name_feed.h"
 
 #include <utility>
 

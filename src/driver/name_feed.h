@@ -4,7 +4,7 @@
 #include <string>
 
 #include "driver/ordered_reads.h"
-#include "driver/work_ahead.h"
+#include "work_ahead.h"
 #include "threads/worker_pool.h"
 
 namespace driver {

@@ -1,4 +1,4 @@
-#include "driver/read_run.h"
+#include "read_run.h"
 
 namespace driver {
 

@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "driver/file_reads.h"
-#include "driver/name_feed.h"
+#include "file_reads.h"
+#include "name_feed.h"
 #include "driver/ordered_reads.h"
 #include "driver/progress.h"
 #include "driver/settings.h"
-#include "driver/work_ahead.h"
+#include "work_ahead.h"
 #include "threads/worker_pool.h"
 
 namespace driver {

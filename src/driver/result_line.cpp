@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/texts.h"
+#include "texts.h"
 
 namespace driver {
 

@@ -1,4 +1,4 @@
-#include "driver/texts.h"
+#include "texts.h"
 
 #include "crc24/kernels.h"
 #include "driver/result_line.h"

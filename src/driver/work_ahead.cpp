@@ -1,4 +1,4 @@
-#include "driver/work_ahead.h"
+#include "work_ahead.h"
 
 namespace driver {
 

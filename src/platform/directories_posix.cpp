@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "platform/errors.h"
-#include "platform/long_names_posix.h"
+#include "long_names_posix.h"
 
 namespace platform {
 

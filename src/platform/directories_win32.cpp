@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "platform/errors.h"
-#include "platform/names_win32.h"
+#include "names_win32.h"
 
 namespace platform {
 

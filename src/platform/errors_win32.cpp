@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/names_win32.h"
+#include "names_win32.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/file_systems_posix.h"
+#include "file_systems_posix.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -6,7 +6,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "platform/long_names_posix.h"
+#include "long_names_posix.h"
 
 namespace platform {
 

@@ -9,8 +9,8 @@
 #include <unistd.h>
 #include <utility>
 
-#include "platform/file_systems_posix.h"
-#include "platform/long_names_posix.h"
+#include "file_systems_posix.h"
+#include "long_names_posix.h"
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <winioctl.h>
 
-#include "platform/names_win32.h"
+#include "names_win32.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/long_names_posix.h"
+#include "long_names_posix.h"
 
 #include <cerrno>
 #include <cstring>

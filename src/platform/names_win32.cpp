@@ -1,4 +1,4 @@
-#include "platform/names_win32.h"
+#include "names_win32.h"
 
 #include <windows.h>
 

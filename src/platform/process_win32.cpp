@@ -5,7 +5,7 @@
 #include <bit>
 #include <windows.h>
 
-#include "platform/names_win32.h"
+#include "names_win32.h"
 
 namespace platform {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "reader/read_buffer.h"
-#include "reader/split_read.h"
+#include "read_buffer.h"
+#include "split_read.h"
 
 namespace reader {
 

@@ -1,4 +1,4 @@
-#include "reader/split_read.h"
+#include "split_read.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "platform/errors.h"
-#include "reader/read_buffer.h"
+#include "read_buffer.h"
 
 namespace reader {
 
