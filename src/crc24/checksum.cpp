@@ -1,8 +1,9 @@
 // The kernels, the best of them for this CPU, and the shift over zero bytes.
 #include "crc24/checksum.h"
 
-#include "gf2.h"
 #include "crc24/kernels.h"
+
+#include "gf2.h"
 
 namespace crc24 {
 

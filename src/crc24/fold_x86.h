@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <immintrin.h>
 
-#include "gf2.h"
 #include "crc24/kernels.h"
+
+#include "gf2.h"
 
 namespace crc24 {
 namespace {

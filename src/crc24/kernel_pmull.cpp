@@ -3,8 +3,9 @@
 #include <arm_neon.h>
 #include <bit>
 
-#include "gf2.h"
 #include "crc24/kernels.h"
+
+#include "gf2.h"
 
 namespace crc24 {
 namespace {

@@ -3,8 +3,9 @@
 // compile time.
 #include <cstdint>
 
-#include "gf2.h"
 #include "crc24/kernels.h"
+
+#include "gf2.h"
 
 namespace crc24 {
 namespace {

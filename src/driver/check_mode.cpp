@@ -3,12 +3,13 @@
 #include <string>
 #include <utility>
 
-#include "input_sources.h"
 #include "driver/ordered_reads.h"
-#include "read_run.h"
 #include "driver/records.h"
 #include "driver/result_line.h"
 #include "driver/settings.h"
+
+#include "input_sources.h"
+#include "read_run.h"
 
 namespace driver {
 

@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "args/args.h"
-#include "command.h"
 #include "driver/output.h"
 #include "driver/settings.h"
+
+#include "command.h"
 
 namespace driver {
 

@@ -3,15 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "input_sources.h"
-#include "name_feed.h"
 #include "driver/ordered_reads.h"
-#include "read_run.h"
 #include "driver/records.h"
 #include "driver/result_line.h"
 #include "driver/settings.h"
-#include "texts.h"
 #include "reader/read_file.h"
+
+#include "input_sources.h"
+#include "name_feed.h"
+#include "read_run.h"
+#include "texts.h"
 
 namespace driver {
 

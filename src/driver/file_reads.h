@@ -6,9 +6,10 @@
 #pragma once
 
 #include "driver/ordered_reads.h"
-#include "work_ahead.h"
 #include "crc24/kernels.h"
 #include "platform/files.h"
+
+#include "work_ahead.h"
 
 namespace driver {
 

@@ -3,16 +3,17 @@
 #include <string>
 
 #include "args/args.h"
-#include "check_mode.h"
-#include "command.h"
-#include "compute_mode.h"
 #include "driver/output.h"
 #include "driver/progress.h"
 #include "driver/settings.h"
-#include "texts.h"
-#include "notice.h"
 #include "platform/console.h"
 #include "platform/process.h"
+
+#include "check_mode.h"
+#include "command.h"
+#include "compute_mode.h"
+#include "texts.h"
+#include "notice.h"
 
 namespace driver {
 

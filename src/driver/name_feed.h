@@ -4,8 +4,9 @@
 #include <string>
 
 #include "driver/ordered_reads.h"
-#include "work_ahead.h"
 #include "threads/worker_pool.h"
+
+#include "work_ahead.h"
 
 namespace driver {
 

@@ -4,13 +4,14 @@
 
 #include <memory>
 
-#include "file_reads.h"
-#include "name_feed.h"
 #include "driver/ordered_reads.h"
 #include "driver/progress.h"
 #include "driver/settings.h"
-#include "work_ahead.h"
 #include "threads/worker_pool.h"
+
+#include "file_reads.h"
+#include "name_feed.h"
+#include "work_ahead.h"
 
 namespace driver {
 

@@ -2,6 +2,7 @@
 
 #include "crc24/kernels.h"
 #include "driver/result_line.h"
+
 #include "notice.h"
 
 namespace driver {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/errors.h"
+
 #include "long_names_posix.h"
 
 namespace platform {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/errors.h"
+
 #include "names_win32.h"
 
 namespace platform {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+
 #include "read_buffer.h"
 #include "split_read.h"
 

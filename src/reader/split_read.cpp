@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/errors.h"
+
 #include "read_buffer.h"
 
 namespace reader {
