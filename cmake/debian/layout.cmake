@@ -1,12 +1,14 @@
 # Run by cpack on the staged files, before it makes the .deb, to give them Debian's layout:
 # the man page and the documents compressed (with no name or time in the header, so that
-# two runs give the same bytes), a changelog, and LICENSE as a machine-readable copyright file.
+# two runs give the same bytes), a changelog, LICENSE as a machine-readable copyright file,
+# and the zsh completion where Debian's zsh looks for those of packages.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
 find_program(GZIP gzip REQUIRED)
 set(doc ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/${CPACK_CRC24_DOCDIR})
 set(man ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/${CPACK_CRC24_MANDIR})
+set(zsh ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/${CPACK_CRC24_DATADIR}/zsh)
 
 function(compress file)
   execute_process(COMMAND ${GZIP} -9 --no-name --force ${file} COMMAND_ERROR_IS_FATAL ANY)
@@ -33,6 +35,9 @@ configure_file(${CPACK_CRC24_CHANGELOG} ${doc}/changelog @ONLY)
 compress(${doc}/changelog)
 compress(${doc}/README.md)
 compress(${man}/man1/crc24.1)
+file(MAKE_DIRECTORY ${zsh}/vendor-completions)
+file(RENAME ${zsh}/site-functions/_crc24 ${zsh}/vendor-completions/_crc24)
+file(REMOVE_RECURSE ${zsh}/site-functions)  # it held only that file
 
 # dpkg-shlibdeps reads debian/shlibs.local in the staging folder before any other shlibs.
 set(local_shlibs "")

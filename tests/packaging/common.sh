@@ -36,3 +36,25 @@ check_binary() {
     printf abc >"$scratch/abc"
     target "$1" "$scratch/abc" 2>/dev/null | grep -q ': 1077960$' || fail "$1 gives a wrong value for \"abc\""
 }
+
+# help_options BINARY: every option that BINARY's --help names, one a line, without its
+# argument: the word after the program name in the usage lines, and the leading words of
+# the option lines, up to the blanks before their description.
+help_options() {
+    target "$1" --help | awk '
+        /^(usage:| +)[^ -][^ ]* -/ { sub(/^(usage:)? +[^ ]+ /, ""); print $1; next }
+        /^  -/ { sub(/^  /, ""); sub(/   .*/, ""); print }' |
+        grep -oE -- '--?[[:alnum:]][[:alnum:]-]*' | LC_ALL=C sort -u
+}
+
+# prepare_completion_test SHELL CRC24: skips without SHELL, writes to $scratch/help_options
+# the options that CRC24's --help names, and makes a small tree for the completions,
+# $scratch/tree: a report, a file named like an option, and directories.
+prepare_completion_test() {
+    need "$1"
+    help_options "$2" >"$scratch/help_options" || fail "$2 --help failed"
+    mkdir -p "$scratch/tree/sub/deep" "$scratch/tree/other"
+    : >"$scratch/tree/a.crc"
+    : >"$scratch/tree/--c-file"
+    : >"$scratch/tree/sub/x"
+}

@@ -1,5 +1,6 @@
 #!/bin/sh
-# cmake --install puts the command, its man page and its documents under the prefix, and nothing else.
+# cmake --install puts the command, its man page, its documents and its shell completions under
+# the prefix, and nothing else.
 # Usage: install.sh CMAKE BUILD_DIR SOURCE_DIR [CONFIG]
 set -u
 cmake=$1 build=$2 source=$3 config=${4:-}
@@ -13,9 +14,12 @@ prefix=$scratch/prefix
 
 cat >"$scratch/expected" <<'LIST'
 bin/crc24
+share/bash-completion/completions/crc24
 share/doc/crc24/LICENSE
 share/doc/crc24/README.md
+share/fish/vendor_completions.d/crc24.fish
 share/man/man1/crc24.1
+share/zsh/site-functions/_crc24
 LIST
 (cd "$prefix" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort) >"$scratch/installed"
 diff -u "$scratch/expected" "$scratch/installed" || fail "the installed files (+) differ from the expected ones (-)"
@@ -23,9 +27,27 @@ diff -u "$scratch/expected" "$scratch/installed" || fail "the installed files (+
 for document in README.md LICENSE; do
     cmp "$source/$document" "$prefix/share/doc/crc24/$document" || fail "$document is not installed as it is"
 done
-cmp "$source/man/crc24.1" "$prefix/share/man/man1/crc24.1" || fail "the man page is not installed as it is"
+while read -r original installed; do
+    cmp "$source/$original" "$prefix/$installed" || fail "$original is not installed as it is"
+done <<FILES
+man/crc24.1 share/man/man1/crc24.1
+completions/crc24.bash share/bash-completion/completions/crc24
+completions/_crc24 share/zsh/site-functions/_crc24
+completions/crc24.fish share/fish/vendor_completions.d/crc24.fish
+FILES
 # Where man looks for it, when the prefix is on its path.
 [ "$(MANPATH=$prefix/share/man man -w crc24)" = "$prefix/share/man/man1/crc24.1" ] ||
     fail "man -w does not find the installed page"
+# Where bash and fish look for it, when the prefix is among XDG_DATA_DIRS, as /usr/local is by
+# default; each is checked where the shell is installed. zsh looks only in its fpath.
+loader=/usr/share/bash-completion/bash_completion
+if command -v bash >/dev/null 2>&1 && [ -f "$loader" ]; then
+    XDG_DATA_DIRS=$prefix/share bash --norc --noprofile -c '. "$1" && __load_completion crc24 && complete -p crc24' \
+        bash "$loader" | grep -q ' crc24$' || fail "bash-completion does not load the installed completion"
+fi
+if command -v fish >/dev/null 2>&1; then
+    got=$(HOME=$scratch XDG_DATA_DIRS=$prefix/share PATH=$prefix/bin:$PATH fish -c 'complete -C "crc24 --che"' | cut -f1)
+    [ "$got" = --check ] || fail "fish does not load the installed completion: '$got'"
+fi
 check_binary "$prefix/bin/crc24"
 echo "installed: $(tr '\n' ' ' <"$scratch/installed")"

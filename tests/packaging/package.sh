@@ -23,14 +23,23 @@ cat >"$scratch/expected" <<'LIST'
 ./usr/bin/
 ./usr/bin/crc24
 ./usr/share/
+./usr/share/bash-completion/
+./usr/share/bash-completion/completions/
+./usr/share/bash-completion/completions/crc24
 ./usr/share/doc/
 ./usr/share/doc/crc24/
 ./usr/share/doc/crc24/README.md.gz
 ./usr/share/doc/crc24/changelog.gz
 ./usr/share/doc/crc24/copyright
+./usr/share/fish/
+./usr/share/fish/vendor_completions.d/
+./usr/share/fish/vendor_completions.d/crc24.fish
 ./usr/share/man/
 ./usr/share/man/man1/
 ./usr/share/man/man1/crc24.1.gz
+./usr/share/zsh/
+./usr/share/zsh/vendor-completions/
+./usr/share/zsh/vendor-completions/_crc24
 LIST
 dpkg-deb -c "$deb" >"$scratch/listing"
 awk '{ print $6 }' "$scratch/listing" | LC_ALL=C sort >"$scratch/contents"
@@ -90,5 +99,14 @@ field Description | tail -n +2 >"$scratch/long"
 if ! grep -q 'RFC 4880' "$scratch/long" || ! grep -q '0xFF' "$scratch/long"; then
     fail "the long description does not say what is computed: $(cat "$scratch/long")"
 fi
+# The completions as they are, zsh's where Debian's zsh looks for those of packages.
+share=$scratch/root/usr/share
+while read -r original shipped; do
+    cmp -s "$source/$original" "$share/$shipped" || fail "the package's $shipped is not $original"
+done <<FILES
+completions/crc24.bash bash-completion/completions/crc24
+completions/_crc24 zsh/vendor-completions/_crc24
+completions/crc24.fish fish/vendor_completions.d/crc24.fish
+FILES
 file "$scratch/root/usr/bin/crc24" | grep -q ', stripped' || fail "the packaged binary is not stripped"
 check_binary "$scratch/root/usr/bin/crc24"
