@@ -66,6 +66,7 @@ std::string help_text(const char* program)
            "whole line, blanks included; a blank line is an empty name.\n"
            "--check reads result lines back, writes NAME: OK, FAILED or error N for each,\n"
            "and a summary per report on standard error.\n"
+           "CRC-24 finds accidental changes; for deliberate ones, use a cryptographic hash.\n"
            "A name holding a control byte (C1 ones in UTF-8 too) or starting with a blank\n"
            "is written as \\ and the name, with \\\\ for each backslash, \\xHH for each\n"
            "control byte (\\xc2\\xHH for a C1 control) and \\x20 for each leading blank.\n"
