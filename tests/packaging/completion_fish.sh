@@ -27,6 +27,13 @@ crc24 --new=s|--new=sub/
 crc24 @s|@sub/
 crc24 @a|@a.crc
 crc24 -c a|a.crc
+crc24 -C sub |deep/ x
+crc24 -qC sub |deep/ x
+crc24 --directory=sub |deep/ x
+crc24 -C sub --new=|--new=deep/
+crc24 -C sub -c |--c-file a.crc other/ sub/
+crc24 -cC sub |--c-file a.crc other/ sub/
+crc24 -C sub @s|@sub/
 CASES
 
 # Every option that --help names is offered.
