@@ -1,6 +1,7 @@
 #!/bin/sh
-# The bash completion, asked as bash asks it: COMP_WORDS split at the = as bash splits them,
-# COMP_CWORD, then the function that `complete -p crc24` names; COMPREPLY, sorted, is compared.
+# The bash completion, asked as bash asks it: COMP_WORDS split at the = as bash splits them
+# (--new= is --new and =, the cursor on the =), COMP_CWORD, then the function that
+# `complete -p crc24` names; COMPREPLY, sorted, is compared.
 # Usage: completion_bash.sh SOURCE_DIR CRC24
 set -u
 source=$1 crc24=$2
@@ -34,9 +35,9 @@ while IFS='|' read -r line expected; do
 done <<'CASES'
 crc24 --che|--check
 crc24 -C |other sub
-crc24 --directory = |other sub
+crc24 --directory =|other sub
 crc24 --dire = s|sub
-crc24 -C sub --new = |deep
+crc24 -C sub --new =|deep
 crc24 -C sub |deep x
 crc24 -qC sub |deep x
 crc24 -Csub |deep x
