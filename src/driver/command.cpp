@@ -69,8 +69,8 @@ bool is_new_option(std::string_view arg)
 
 void note_new(const std::string& arg, const std::string* next, options_seen& seen)
 {
-    bool audit = false;
-    note_check_only(arg, audit, seen);
+    if (seen.check_only.empty())
+        seen.check_only = arg;
     const std::string directory = arg == "--new" ? (next ? *next : "") : arg.substr(6);
     seen.new_lacks_directory = seen.new_lacks_directory || directory.empty();
     seen.asked.new_directories.push_back(directory);
