@@ -104,7 +104,7 @@ const new_case new_cases[] = {
     {"names are compared as shown, so another spelling of the directory is all new",
      no_change,
      {"-c", "--new=./t", "r.crc"},
-     all_ok + line("./t/a.txt", "NEW") + line("./t/sub/b.txt", "NEW"),
+     all_ok + verdict_line("./" + shown("t/a.txt"), "NEW") + verdict_line("./" + shown("t/sub/b.txt"), "NEW"),
      audit_summary("r.crc", 2, 0, 0, 2),
      1},
     {"a directory that is missing gets the line that -r gives it",
