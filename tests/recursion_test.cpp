@@ -159,19 +159,29 @@ TEST(Recursion, DirectoryThatCannotBeReadGetsError24InItsPlace)
 }
 
 // A listing that cannot be opened, or breaks off part-way, guesses nothing about the
-// names it would have given.
+// names it would have given; the audit of a check walks the same way, and names none
+// of them new.
 TEST(Recursion, DirectoryWhoseListingFailsGetsError24)
 {
     temp_dir dir;
     fs::create_directory(dir.path() / "t");
     dir.write_each({"t/a", "t/b", "t/c"}, "abc");
+    dir.write("r.crc", report({value_line("t/a", abc_value)}));
     for (const char* fault : {"READDIR_FAULT_AFTER=1", "OPENDIR_FAULT=1"}) {
         run_options options;
         options.environment = {"LD_PRELOAD=" CRC24_READDIR_FAULT, fault,
                                "ASAN_OPTIONS=verify_asan_link_order=0"};
-        const auto r = walk(dir, {"t"}, options);
+        auto r = walk(dir, {"t"}, options);
         EXPECT_EQ(r.out, report({error_line("t", 24)})) << fault;
         EXPECT_EQ(r.err, progress) << fault;
+        EXPECT_EQ(r.status, 1) << fault;
+        options.cwd = dir.path();
+        r = run_crc24({"--check", "--new=t", "r.crc"}, options);
+        EXPECT_EQ(r.out, verdict_line("t/a", "OK") + verdict_line("t", "error 24")) << fault;
+        EXPECT_EQ(r.err,
+                  "crc24: r.crc: 1 checked: 1 OK, 0 FAILED, 0 could not be read; 0 not checked, "
+                  "0 malformed; 0 new\n")
+            << fault;
         EXPECT_EQ(r.status, 1) << fault;
     }
 }

@@ -98,12 +98,17 @@ private:
     }
 };
 
-strings walked(const std::string& root, fake_tree& tree, walk::runner ahead = {})
+// The names in walk order; unlisted, where given, gets those that stand for a directory
+// that could not be listed.
+strings walked(const std::string& root, fake_tree& tree, walk::runner ahead = {}, strings* unlisted = nullptr)
 {
     walk::tree_walk walk(root, tree.steps(), std::move(ahead));
     strings names;
-    while (auto name = walk.next())
+    while (auto name = walk.next()) {
         names.push_back(*name);
+        if (unlisted && walk.gave_unlisted())
+            unlisted->push_back(*name);
+    }
     return names;
 }
 
@@ -148,25 +153,31 @@ TEST(TreeWalk, DirectoryThatCannotBeListedStandsInItsPlaceWithNothingBelow)
         const char* label;
         fake_directories directories;
         strings expected;
+        strings unlisted;  // the names among them that the walk marks so
     };
     const unlisted_case cases[] = {
         {"refused",
          {{"t", {{{"y", false}, {"x", true}, {"a", false}}}}, {"t/x", {{}, EACCES}}},
-         {"t/a", "t/x", "t/y"}},
+         {"t/a", "t/x", "t/y"},
+         {"t/x"}},
         {"broken off part-way: the names found are not guessed at",
          {{"t", {{{"x", true}, {"y", false}}}}, {"t/x", {{{"p", false}, {"q", true}}, EIO}}},
-         {"t/x", "t/y"}},
+         {"t/x", "t/y"},
+         {"t/x"}},
         {"deep down",
          {{"t", {{{"u", true}}}}, {"t/u", {{{"v", true}, {"w", false}}}}, {"t/u/v", {{}, EACCES}}},
-         {"t/u/v", "t/u/w"}},
-        {"the root itself", {{"t", {{{"a", false}}, EACCES}}}, {"t"}},
-        {"gone", {}, {"t"}},
-        {"empty directories give nothing", {{"t", {{{"e", true}, {"f", false}}}}, {"t/e", {}}}, {"t/f"}},
-        {"an empty root gives nothing", {{"t", {}}}, {}},
+         {"t/u/v", "t/u/w"},
+         {"t/u/v"}},
+        {"the root itself", {{"t", {{{"a", false}}, EACCES}}}, {"t"}, {"t"}},
+        {"gone", {}, {"t"}, {"t"}},
+        {"empty directories give nothing", {{"t", {{{"e", true}, {"f", false}}}}, {"t/e", {}}}, {"t/f"}, {}},
+        {"an empty root gives nothing", {{"t", {}}}, {}, {}},
     };
     for (const auto& c : cases) {
         fake_tree tree(c.directories);
-        EXPECT_EQ(walked("t", tree), native(c.expected)) << c.label;
+        strings unlisted;
+        EXPECT_EQ(walked("t", tree, {}, &unlisted), native(c.expected)) << c.label;
+        EXPECT_EQ(unlisted, native(c.unlisted)) << c.label;
     }
 }
 

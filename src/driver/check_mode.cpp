@@ -1,5 +1,6 @@
 #include "check_mode.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "driver/settings.h"
 
 #include "input_sources.h"
+#include "new_files.h"
 #include "read_run.h"
 
 namespace driver {
@@ -18,6 +20,7 @@ namespace {
 // What checking one report came to.
 struct report_tally {
     std::size_t ok = 0, failed = 0, unreadable = 0, not_checked = 0, malformed = 0;
+    std::size_t new_files = 0;  // found by --new, which counts them with the last report
     std::size_t checked() const { return ok + failed + unreadable; }
     bool holds_result_lines() const { return checked() + not_checked + malformed > 0; }
 
@@ -28,9 +31,16 @@ struct report_tally {
         unreadable += more.unreadable;
         not_checked += more.not_checked;
         malformed += more.malformed;
+        new_files += more.new_files;
         return *this;
     }
 };
+
+// Whether a report, with the new files counted with it, holds anything that is not OK.
+bool anything_not_ok(const report_tally& t)
+{
+    return t.failed > 0 || t.unreadable > 0 || t.malformed > 0 || t.new_files > 0 || !t.holds_result_lines();
+}
 
 // One verdict line per checked entry, in report order, as the options ask; each entry's
 // tag is the value that its report holds.
@@ -67,6 +77,13 @@ public:
             return;
         pending.add(result_text(name, verdict));
     }
+    // A file that no entry names; it is not read.
+    void put_new(const std::string& name)
+    {
+        ++tally.new_files;
+        if (!options.status_only)
+            pending.add(result_text(name, "NEW"));
+    }
     void flush() override { pending.flush(); }
     // What the verdicts since the last call came to; from then on they count anew.
     report_tally counted() { return std::exchange(tally, {}); }
@@ -84,7 +101,8 @@ void report_failed(const std::string& report_name, int system_error, run_output&
                "': " + platform::describe(system_error) + "\n");
 }
 
-void summarize(const std::string& report_name, const report_tally& t, run_output& output)
+// With --new, the count of new files ends the summary.
+void summarize(const std::string& report_name, const report_tally& t, bool audit, run_output& output)
 {
     std::string text = "crc24: " + escaped_name(report_name) + ": ";
     if (!t.holds_result_lines())
@@ -94,6 +112,8 @@ void summarize(const std::string& report_name, const report_tally& t, run_output
                 std::to_string(t.failed) + " FAILED, " + std::to_string(t.unreadable) +
                 " could not be read; " + std::to_string(t.not_checked) + " not checked, " +
                 std::to_string(t.malformed) + " malformed";
+    if (audit)
+        text += "; " + std::to_string(t.new_files) + " new";
     output.err(text + "\n");
 }
 
@@ -101,8 +121,8 @@ void summarize(const std::string& report_name, const report_tally& t, run_output
 class report_entries final : public record_handler {
 public:
     report_entries(const std::string& report_name, bool tell_malformed, ordered_reads& reads,
-                   run_output& output)
-        : report_name(report_name), tell_malformed(tell_malformed), reads(reads), output(output)
+                   known_names* known, run_output& output)
+        : report_name(report_name), tell_malformed(tell_malformed), reads(reads), known(known), output(output)
     {
     }
     void handle(std::vector<record>& text_lines) override
@@ -121,6 +141,8 @@ public:
 private:
     void add_line(report_line line, std::size_t line_number)
     {
+        if (known && (line.what == report_line::kind::value || line.what == report_line::kind::error))
+            known->add(line.name);
         switch (line.what) {
         case report_line::kind::skipped:
             return;
@@ -147,6 +169,7 @@ private:
     const std::string& report_name;
     const bool tell_malformed;
     ordered_reads& reads;
+    known_names* const known;  // with --new, where the names of the entries go
     run_output& output;
 };
 
@@ -155,24 +178,23 @@ struct report_outcome {
     report_tally tally;
 };
 
-// Checks one report's entries; every verdict is out by its return.
+// Checks one report's entries; every verdict is out by its return, and the summary is
+// left to the caller.
 report_outcome check_report(const input_source& source, const check_options& options, ordered_reads& reads,
-                            verdict_lines& lines, run_output& output)
+                            verdict_lines& lines, known_names* known, run_output& output)
 {
     platform::input_file report;
     if (!open_source(source, report)) {
         report_failed(source.name, report.system_error(), output);
         return {false, {}};
     }
-    report_entries entries(source.name, !options.status_only, reads, output);
+    report_entries entries(source.name, !options.status_only, reads, known, output);
     record_splitter splitter(record_splitter::kind::report);
     const bool read_to_end = read_records(report, splitter, entries);
     report_tally tally = lines.counted();
     tally += entries.tally;
     if (!read_to_end)
         report_failed(source.name, report.system_error(), output);
-    else if (!options.status_only)
-        summarize(source.name, tally, output);
     return {read_to_end, tally};
 }
 
@@ -185,13 +207,28 @@ int check_reports(args::typed_arguments reports, const check_options& options, c
     expanded_operands sources = expand_operands(reports, every_report_read, output);
     verdict_lines lines(options, output);
     read_run run(settings, output.meter(), lines);
+    const bool audit = !options.new_directories.empty();
+    known_names known;
+    // With --new, the last report's summary waits to count the new files.
+    std::optional<std::pair<std::string, report_tally>> held_summary;
+    const auto write_summary = [&](bool counts_new) {
+        if (held_summary)
+            summarize(held_summary->first, held_summary->second, counts_new, output);
+        held_summary.reset();
+    };
     bool all_ok = true;
     std::size_t checked = 0;
     const auto check_one = [&](const input_source& source) {
-        const auto [read_to_end, t] = check_report(source, options, run.window(), lines, output);
+        write_summary(false);
+        const auto [read_to_end, t] =
+            check_report(source, options, run.window(), lines, audit ? &known : nullptr, output);
         every_report_read = read_to_end && every_report_read;
-        all_ok = all_ok && t.failed == 0 && t.unreadable == 0 && t.malformed == 0 && t.holds_result_lines();
+        all_ok = all_ok && !anything_not_ok(t);
         checked += t.checked();
+        if (read_to_end && !options.status_only)
+            held_summary.emplace(source.name, t);
+        if (!audit)
+            write_summary(false);
     };
     hand_over(
         sources,
@@ -201,6 +238,18 @@ int check_reports(args::typed_arguments reports, const check_options& options, c
         [&] {
             check_one({"-", true});
         });
+    if (audit) {
+        known.sort();
+        name_feed feed = run.feed(true);
+        find_new_files(options.new_directories, known, feed, run.window(),
+                       [&lines](const std::string& name) { lines.put_new(name); });
+        lines.flush();
+        const report_tally found = lines.counted();
+        all_ok = all_ok && found.new_files == 0 && found.unreadable == 0;
+        if (held_summary)
+            held_summary->second.new_files = found.new_files;
+        write_summary(true);
+    }
     // Missing files left out could leave nothing checked at all, which would pass unseen.
     if (checked == 0 && options.ignore_missing && !options.status_only)
         output.err("crc24: no entry was checked\n");

@@ -49,6 +49,7 @@ struct options_seen {
     std::string unknown;     // the first unknown option
     std::string check_only;  // the first option that needs --check
     std::string recursive;   // -r or --recursive, as first typed
+    bool new_lacks_directory = false;
     check_options asked;
 };
 
@@ -58,6 +59,21 @@ void note_check_only(const std::string& arg, bool& flag, options_seen& seen)
     flag = true;
     if (seen.check_only.empty())
         seen.check_only = arg;
+}
+
+// --new=DIR, or --new and DIR as the next argument, which is taken as it stands.
+bool is_new_option(std::string_view arg)
+{
+    return arg == "--new" || arg.starts_with("--new=");
+}
+
+void note_new(const std::string& arg, const std::string* next, options_seen& seen)
+{
+    if (seen.check_only.empty())
+        seen.check_only = arg;
+    const std::string directory = arg == "--new" ? (next ? *next : "") : arg.substr(6);
+    seen.new_lacks_directory = seen.new_lacks_directory || directory.empty();
+    seen.asked.new_directories.push_back(directory);
 }
 
 void note_option(const std::string& arg, options_seen& seen)
@@ -111,7 +127,13 @@ parsed_command parse_command(const args::typed_command& command)
             ++operand;
             break;
         }
-        note_option(operand->text, seen);
+        if (!is_new_option(operand->text)) {
+            note_option(operand->text, seen);
+            continue;
+        }
+        const bool separate = operand->text == "--new" && operand + 1 != arguments.end();
+        note_new(operand->text, separate ? &(operand + 1)->text : nullptr, seen);
+        operand += separate ? 1 : 0;
     }
     const args::typed_arguments operands(operand, arguments.end());
     if (seen.text)
@@ -120,6 +142,8 @@ parsed_command parse_command(const args::typed_command& command)
         return {command_mode::version_switch, {}, {}, {}};
     if (!seen.unknown.empty())
         return refused("unknown option " + quoted(seen.unknown));
+    if (seen.new_lacks_directory)
+        return refused("--new needs a directory");
     if (seen.check) {
         if (!seen.recursive.empty())
             return refused(quoted(seen.recursive) + " does not work with --check");

@@ -26,6 +26,8 @@ struct check_options {
     bool quiet = false;           // -q: no OK lines
     bool status_only = false;     // --status: no verdict lines and no summaries
     bool ignore_missing = false;  // a file that does not exist gets no line
+    // --new: the directories whose files the reports must all name.
+    std::vector<std::string> new_directories;
 };
 
 struct parsed_command {

@@ -35,25 +35,35 @@ walk::listing_steps listings(work_ahead& ahead)
 
 // A name of PATH_MAX bytes or more is looked up one part at a time, which takes
 // descriptors as the work ahead does: one that ran short is looked up once more.
-bool name_feed::is_directory(const std::string& name)
+bool name_feed::is_directory(const std::string& name, int& error)
 {
-    int error = 0;
+    error = 0;
     return ahead.at_turn([&] { return platform::is_directory(name.c_str(), &error); },
                          [&error](bool) { return ran_short(error); });
 }
 
 void name_feed::add(std::string name)
 {
-    if (!recursive || !is_directory(name)) {
+    if (!recursive) {
         reads.add(std::move(name));
+        return;
+    }
+    walk(std::move(name), [this](std::string below, bool) { reads.add(std::move(below)); });
+}
+
+void name_feed::walk(std::string name, const found_name& found)
+{
+    int error = 0;
+    if (!is_directory(name, error)) {
+        found(std::move(name), error != 0);
         return;
     }
     walk::runner ahead_of_turn;
     if (workers)
         ahead_of_turn = [pool = workers](std::function<void()> task) { pool->post(std::move(task)); };
-    walk::tree_walk walk(name, listings(ahead), std::move(ahead_of_turn));
-    while (auto below = walk.next())
-        reads.add(std::move(*below));
+    walk::tree_walk tree(name, listings(ahead), std::move(ahead_of_turn));
+    while (auto below = tree.next())
+        found(std::move(*below), tree.gave_unlisted());
 }
 
 }  // namespace driver

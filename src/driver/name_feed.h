@@ -1,6 +1,7 @@
 // The names that go into the window of reads, with directories walked where asked.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "driver/ordered_reads.h"
@@ -22,8 +23,14 @@ public:
 
     void add(std::string name);
 
+    // Receives a name that a walk gives; cannot_walk when it stands for a directory that
+    // could not be listed, or for a root that could not be looked up.
+    using found_name = std::function<void(std::string name, bool cannot_walk)>;
+    // The names that add with recursive would read, each handed to found in its stead.
+    void walk(std::string name, const found_name& found);
+
 private:
-    bool is_directory(const std::string& name);
+    bool is_directory(const std::string& name, int& error);
 
     ordered_reads& reads;
     work_ahead& ahead;

@@ -119,12 +119,15 @@ std::optional<std::string> tree_walk::next()
         std::string name = f.prefix + e.name;
         if (!e.is_directory) {
             ++f.next;
+            unlisted = false;
             return name;
         }
         const std::shared_ptr<listing> below = made_listing(f);
         ++f.next;
-        if (below->error)
+        if (below->error) {
+            unlisted = true;
             return name;
+        }
         frames.emplace_back(platform::entry_prefix(name), std::move(below->entries));
         post_ahead(frames.back());
     }

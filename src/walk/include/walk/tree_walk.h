@@ -44,6 +44,8 @@ public:
 
     // The next name, or none when the walk is over.
     std::optional<std::string> next();
+    // True when the name that next gave last is a directory that could not be listed.
+    bool gave_unlisted() const { return unlisted; }
 
 private:
     struct listing;
@@ -65,6 +67,7 @@ private:
     const listing_steps list;
     const runner ahead;
     std::vector<frame> frames;  // from the root down to the directory being walked
+    bool unlisted = false;
 };
 
 }  // namespace walk

@@ -1,0 +1,27 @@
+// The names of the reports' entries, held while they are checked, for --new to compare
+// the files it finds with.
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace driver {
+
+// The bytes of the names in blocks, and one view of each, 16 bytes an entry, sorted
+// once the last is in.
+class known_names {
+public:
+    void add(std::string_view name);
+    // After the last add and before the first contains.
+    void sort();
+    bool contains(std::string_view name) const;
+
+private:
+    std::vector<std::unique_ptr<char[]>> blocks;
+    char* free_bytes = nullptr;  // at the end of the last block
+    std::size_t room = 0;        // how many
+    std::vector<std::string_view> names;
+};
+
+}  // namespace driver

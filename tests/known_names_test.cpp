@@ -1,0 +1,33 @@
+#include "driver/known_names.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Names that fill and overflow the blocks the bytes are kept in, in no sorted order: one
+// longer than a block, small ones after it, and names that are prefixes of each other.
+TEST(KnownNames, HoldsEveryNameAddedAndNoOther)
+{
+    std::vector<std::string> added = {"b", "", "a/b", "a"};
+    for (int i = 0; i < 40000; ++i)
+        added.push_back("dir/" + std::to_string(i * 7919 % 40000) + ".dat");  // about 600 KiB
+    added.push_back(std::string(3 << 20, 'x'));
+    added.push_back("after the long one");
+    for (int i = 0; i < 40000; ++i)
+        added.push_back("later/" + std::to_string(i));
+    driver::known_names known;
+    for (const std::string& name : added)
+        known.add(name);
+    known.sort();
+    for (const std::string& name : added)
+        EXPECT_TRUE(known.contains(name)) << name.substr(0, 40);
+    for (const std::string& absent :
+         {std::string("a/"), std::string("dir/40000.dat"), std::string(3 << 20, 'y'), std::string("later/x"),
+          std::string("c"), std::string("b\0", 2)})
+        EXPECT_FALSE(known.contains(absent)) << absent.substr(0, 40);
+}
+
+}  // namespace
