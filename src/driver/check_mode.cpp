@@ -8,6 +8,7 @@
 #include "driver/result_line.h"
 #include "driver/settings.h"
 
+#include "directory_change.h"
 #include "input_sources.h"
 #include "read_run.h"
 
@@ -178,29 +179,33 @@ report_outcome check_report(const input_source& source, const check_options& opt
 
 }  // namespace
 
-int check_reports(args::typed_arguments reports, const check_options& options, const run_settings& settings,
+int check_reports(args::typed_arguments reports, const check_options& options,
+                  const std::vector<std::string>& directories, const run_settings& settings,
                   run_output& output)
 {
     bool every_report_read = true;
-    expanded_operands sources = expand_operands(reports, every_report_read, output);
+    expanded_operands typed = expand_operands(reports, every_report_read, output);
+    std::vector<input_source> sources;
+    hand_over(
+        typed,
+        [&](std::string name) {
+            sources.push_back({std::move(name), false});
+        },
+        [&] {
+            sources.push_back({"-", true});
+        });
+    if (!directories.empty() && !(anchor_here(sources, output) && enter_directories(directories, output)))
+        return 1;
     verdict_lines lines(options, output);
     read_run run(settings, output.meter(), lines);
     bool all_ok = true;
     std::size_t checked = 0;
-    const auto check_one = [&](const input_source& source) {
+    for (const input_source& source : sources) {
         const auto [read_to_end, t] = check_report(source, options, run.window(), lines, output);
         every_report_read = read_to_end && every_report_read;
         all_ok = all_ok && t.failed == 0 && t.unreadable == 0 && t.malformed == 0 && t.holds_result_lines();
         checked += t.checked();
-    };
-    hand_over(
-        sources,
-        [&](std::string name) {
-            check_one({std::move(name), false});
-        },
-        [&] {
-            check_one({"-", true});
-        });
+    }
     // Missing files left out could leave nothing checked at all, which would pass unseen.
     if (checked == 0 && options.ignore_missing && !options.status_only)
         output.err("crc24: no entry was checked\n");
