@@ -167,8 +167,9 @@ private:
                 seen.version_switch = true;  // as -v alone
                 continue;
             }
-            const auto* option = std::find_if(std::begin(option_table), std::end(option_table),
-                                              [&](const option_spec& o) { return o.letter == arg[i]; });
+            const auto* option =
+                std::find_if(std::begin(option_table), std::end(option_table),
+                             [&](const option_spec& o) { return o.letter != '\0' && o.letter == arg[i]; });
             if (option == std::end(option_table))
                 return note_wrong(unknown_letter(arg, i), seen);
             if (option->value.empty()) {
