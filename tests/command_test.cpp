@@ -121,5 +121,14 @@ TEST(ParseCommand, RefusalsNameWhatIsWrong)
     }
 }
 
+TEST(ParseCommand, NamesThatLookLikeOptions)
+{
+    for (const std::string name :
+         {"--check", "-cq", "--ver", "-v", "-verbose", "-C", "-Cdir", "--directory=d", "--check=x", "-0"})
+        EXPECT_TRUE(looks_like_option(name)) << name;
+    for (const std::string name : {"-x", "-cx", "--bogus", "--", "-", "--=x", "check", "a/--check", ""})
+        EXPECT_FALSE(looks_like_option(name)) << name;
+}
+
 }  // namespace
 }  // namespace driver

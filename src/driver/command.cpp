@@ -70,6 +70,7 @@ struct options_seen {
     bool version_switch = false;
     bool check = false;
     std::string wrong;       // why the first unknown or misspelled option was refused
+    bool unknown = false;    // an option that names none, or more than one
     std::string check_only;  // the first option that needs --check
     std::string not_check;   // the first option that does not work with --check
     check_options asked;
@@ -84,19 +85,12 @@ void note_wrong(const std::string& why, options_seen& seen)
         seen.wrong = why;
 }
 
-// Notes an option that only the check mode takes.
-void note_check_only(const std::string& spelled, bool& flag, options_seen& seen)
+// Sets the option's flag, and keeps the first option so spelled that a mode may refuse.
+void note_flag(const std::string& spelled, bool& flag, std::string& first)
 {
     flag = true;
-    if (seen.check_only.empty())
-        seen.check_only = spelled;
-}
-
-void note_not_check(const std::string& spelled, bool& flag, options_seen& seen)
-{
-    flag = true;
-    if (seen.not_check.empty())
-        seen.not_check = spelled;
+    if (first.empty())
+        first = spelled;
 }
 
 // spelled is the option as typed: "--rec", or "-r" out of a bundle.
@@ -112,15 +106,15 @@ void note_option(const option_spec& option, const std::string& spelled, std::str
         seen.check = true;
         return;
     case option_id::quiet:
-        return note_check_only(spelled, seen.asked.quiet, seen);
+        return note_flag(spelled, seen.asked.quiet, seen.check_only);
     case option_id::status:
-        return note_check_only(spelled, seen.asked.status_only, seen);
+        return note_flag(spelled, seen.asked.status_only, seen.check_only);
     case option_id::ignore_missing:
-        return note_check_only(spelled, seen.asked.ignore_missing, seen);
+        return note_flag(spelled, seen.asked.ignore_missing, seen.check_only);
     case option_id::recursive:
-        return note_not_check(spelled, seen.recursive, seen);
+        return note_flag(spelled, seen.recursive, seen.not_check);
     case option_id::nul:
-        return note_not_check(spelled, seen.nul_lists, seen);
+        return note_flag(spelled, seen.nul_lists, seen.not_check);
     case option_id::directory:
         seen.directories.push_back(std::move(value));
     }
@@ -170,8 +164,10 @@ private:
             const auto* option =
                 std::find_if(std::begin(option_table), std::end(option_table),
                              [&](const option_spec& o) { return o.letter != '\0' && o.letter == arg[i]; });
-            if (option == std::end(option_table))
+            if (option == std::end(option_table)) {
+                seen.unknown = true;
                 return note_wrong(unknown_letter(arg, i), seen);
+            }
             if (option->value.empty()) {
                 note_option(*option, spelled, {}, seen);
             } else if (i + 1 < arg.size()) {
@@ -196,6 +192,7 @@ private:
             if (option.name.starts_with(name))
                 matches.push_back(&option);
         }
+        seen.unknown = matches.size() != 1 || name.empty();
         if (matches.empty() || name.empty())
             return note_wrong("unknown option " + quoted(arg), seen);
         if (matches.size() > 1)
@@ -266,6 +263,14 @@ parsed_command weighed(const options_seen& seen, args::typed_arguments operands)
 }
 
 }  // namespace
+
+bool looks_like_option(const std::string& name)
+{
+    const args::typed_argument alone[] = {{name, false}};
+    options_seen seen;
+    option_reader reader(alone, seen);
+    return reader.read_one() && !seen.unknown;
+}
 
 parsed_command parse_command(const args::typed_command& command)
 {

@@ -48,4 +48,8 @@ struct parsed_command {
 // switch over the rest.
 parsed_command parse_command(const args::typed_command& command);
 
+// True when name, typed first, would be read as one of the options (its value aside):
+// a name spelled so most likely stands where an option was meant.
+bool looks_like_option(const std::string& name);
+
 }  // namespace driver
