@@ -172,14 +172,14 @@ const new_case new_cases[] = {
      no_change,
      {"--new=t", "r.crc"},
      "",
-     refusal("'--new=t' works only with --check"),
+     refusal("'--new' works only with --check"),
      1},
-    {"--new with nothing after it", no_change, {"-c", "--new"}, "", refusal("--new needs a directory"), 1},
+    {"--new with nothing after it", no_change, {"-c", "--new"}, "", refusal("'--new' needs a directory"), 1},
     {"--new= with an empty name",
      no_change,
      {"-c", "--new=", "r.crc"},
      "",
-     refusal("--new needs a directory"),
+     refusal("'--new' needs a directory"),
      1},
 };
 

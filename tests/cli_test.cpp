@@ -108,10 +108,15 @@ TEST_F(Options, RefusedCommandLinesCheckNothing)
         {{"--bogus", "-c", "r.crc"}, "unknown option '--bogus'"},
         {{"-r", "-c", "r.crc"}, "'-r' does not work with --check"},
         {{"--check", "--recursive", "-r", "r.crc"}, "'--recursive' does not work with --check"},
-        {{"-rc", "r.crc"}, "unknown option '-rc'"},
-        {{"-cq", "r.crc"}, "unknown option '-cq'"},
-        {{"--check=r.crc"}, "unknown option '--check=r.crc'"},
+        // Short options bundle, so the option in the bundle is the one told.
+        {{"-rc", "r.crc"}, "'-r' does not work with --check"},
+        {{"-cq0", "r.crc"}, "'-0' does not work with --check"},
+        {{"--check=r.crc"}, "'--check=r.crc': --check takes no value"},
         {{"-\x1b[2J", "abc.txt"}, "unknown option '\\-\\x1b[2J'"},  // escaped, as names are
+        {{"-c\x1b", "r.crc"}, "unknown option '\\-\\x1b' in '\\-c\\x1b'"},
+        {{"--rec=x", "abc.txt"}, "'--rec=x': --recursive takes no value"},
+        {{"-C"}, "'-C' needs a directory"},
+        {{"--directory"}, "'--directory' needs a directory"},
         {{"-q", "abc.txt"}, "'-q' works only with --check"},
         {{"--quiet", "abc.txt"}, "'--quiet' works only with --check"},
         {{"--status", "--ignore-missing", "abc.txt"}, "'--status' works only with --check"},

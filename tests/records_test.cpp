@@ -112,6 +112,32 @@ TEST(RecordSplitter, ListNamesWhateverThePieceSize)
     }
 }
 
+// A list read as a NUL list from its first byte: LFs, CRs and 0x1A belong to the names.
+TEST(RecordSplitter, NulListWhateverItsFirstSeparator)
+{
+    const std::pair<std::string, names> cases[] = {
+        {"nl/a\nb\0nl/c\0"s, {"nl/a\nb", "nl/c"}},
+        {"a\nb\n"s, {"a\nb\n"}},
+        {"a\r\n\0\0b\x1A"s, {"a\r\n", "b\x1A"}},
+        {"\n\0"s, {"\n"}},
+        {""s, {}},
+    };
+    for (const auto& [bytes, expected] : cases) {
+        for (std::size_t piece : {1u, 4096u}) {
+            SCOPED_TRACE(testing::PrintToString(bytes) + ", pieces of " + std::to_string(piece));
+            EXPECT_EQ(split(bytes, piece, record_splitter::kind::nul_list), expected);
+        }
+    }
+    // The second list read through the same splitter is a NUL list too.
+    record_splitter splitter(record_splitter::kind::nul_list);
+    std::vector<record> out;
+    for (int list = 0; list < 2; ++list) {
+        splitter.feed("a\nb\0"s, out);
+        splitter.finish(out);
+    }
+    EXPECT_EQ(texts(out), (names{"a\nb", "a\nb"}));
+}
+
 // A report is lines whatever bytes they hold: a NUL is part of its line.
 TEST(RecordSplitter, ReportLinesAtLineEnds)
 {

@@ -9,6 +9,7 @@
 #include "driver/result_line.h"
 #include "driver/settings.h"
 
+#include "directory_change.h"
 #include "input_sources.h"
 #include "new_files.h"
 #include "read_run.h"
@@ -200,11 +201,23 @@ report_outcome check_report(const input_source& source, const check_options& opt
 
 }  // namespace
 
-int check_reports(args::typed_arguments reports, const check_options& options, const run_settings& settings,
+int check_reports(args::typed_arguments reports, const check_options& options,
+                  const std::vector<std::string>& directories, const run_settings& settings,
                   run_output& output)
 {
     bool every_report_read = true;
-    expanded_operands sources = expand_operands(reports, every_report_read, output);
+    expanded_operands typed = expand_operands(reports, every_report_read, output);
+    std::vector<input_source> sources;
+    hand_over(
+        typed,
+        [&](std::string name) {
+            sources.push_back({std::move(name), false});
+        },
+        [&] {
+            sources.push_back({"-", true});
+        });
+    if (!directories.empty() && !(anchor_here(sources, output) && enter_directories(directories, output)))
+        return 1;
     verdict_lines lines(options, output);
     read_run run(settings, output.meter(), lines);
     const bool audit = !options.new_directories.empty();
@@ -218,7 +231,7 @@ int check_reports(args::typed_arguments reports, const check_options& options, c
     };
     bool all_ok = true;
     std::size_t checked = 0;
-    const auto check_one = [&](const input_source& source) {
+    for (const input_source& source : sources) {
         write_summary(false);
         const auto [read_to_end, t] =
             check_report(source, options, run.window(), lines, audit ? &known : nullptr, output);
@@ -229,15 +242,7 @@ int check_reports(args::typed_arguments reports, const check_options& options, c
             held_summary.emplace(source.name, t);
         if (!audit)
             write_summary(false);
-    };
-    hand_over(
-        sources,
-        [&](std::string name) {
-            check_one({std::move(name), false});
-        },
-        [&] {
-            check_one({"-", true});
-        });
+    }
     if (audit) {
         known.sort();
         name_feed feed = run.feed(true);

@@ -1,4 +1,4 @@
-#include "command.h"
+#include "driver/command.h"
 
 #include <algorithm>
 #include <optional>
@@ -41,63 +41,198 @@ std::string quoted(std::string_view arg)
     return text;
 }
 
+enum class option_id { help, version, check, quiet, status, ignore_missing, new_files, recursive, directory, nul };
+
+// Every option but the version switch: its letter, if it has one, its long name, and
+// what its value is, for one that takes a value.
+struct option_spec {
+    char letter;
+    std::string_view name;
+    option_id id;
+    std::string_view value = {};  // "a directory": what a missing value lacks
+};
+
+constexpr option_spec option_table[] = {
+    {'\0', "help", option_id::help},
+    {'\0', "version", option_id::version},
+    {'c', "check", option_id::check},
+    {'q', "quiet", option_id::quiet},
+    {'\0', "status", option_id::status},
+    {'\0', "ignore-missing", option_id::ignore_missing},
+    {'\0', "new", option_id::new_files, "a directory"},
+    {'r', "recursive", option_id::recursive},
+    {'C', "directory", option_id::directory, "a directory"},
+    {'0', "null", option_id::nul},
+};
+
 // What the options say, before they are weighed against each other.
 struct options_seen {
     std::optional<command_mode> text;  // --help or --version, the first one typed
     bool version_switch = false;
     bool check = false;
-    std::string unknown;     // the first unknown option
+    std::string wrong;       // why the first unknown or misspelled option was refused
+    bool unknown = false;    // an option that names none, or more than one
     std::string check_only;  // the first option that needs --check
-    std::string recursive;   // -r or --recursive, as first typed
-    bool new_lacks_directory = false;
+    std::string not_check;   // the first option that does not work with --check
     check_options asked;
+    bool recursive = false;
+    bool nul_lists = false;
+    std::vector<std::string> directories;
 };
 
-// Notes an option that only the check mode takes.
-void note_check_only(const std::string& arg, bool& flag, options_seen& seen)
+void note_wrong(const std::string& why, options_seen& seen)
+{
+    if (seen.wrong.empty())
+        seen.wrong = why;
+}
+
+// Sets the option's flag, and keeps the first option so spelled that a mode may refuse.
+void note_flag(const std::string& spelled, bool& flag, std::string& first)
 {
     flag = true;
-    if (seen.check_only.empty())
-        seen.check_only = arg;
+    if (first.empty())
+        first = spelled;
 }
 
-// --new=DIR, or --new and DIR as the next argument, which is taken as it stands.
-bool is_new_option(std::string_view arg)
+// spelled is the option as typed: "--rec", or "-r" out of a bundle.
+void note_option(const option_spec& option, const std::string& spelled, std::string value, options_seen& seen)
 {
-    return arg == "--new" || arg.starts_with("--new=");
-}
-
-void note_new(const std::string& arg, const std::string* next, options_seen& seen)
-{
-    if (seen.check_only.empty())
-        seen.check_only = arg;
-    const std::string directory = arg == "--new" ? (next ? *next : "") : arg.substr(6);
-    seen.new_lacks_directory = seen.new_lacks_directory || directory.empty();
-    seen.asked.new_directories.push_back(directory);
-}
-
-void note_option(const std::string& arg, options_seen& seen)
-{
-    if (arg == "--help" || arg == "--version") {
+    switch (option.id) {
+    case option_id::help:
+    case option_id::version:
         if (!seen.text)
-            seen.text = arg == "--help" ? command_mode::help : command_mode::version;
-    } else if (is_version_switch(arg)) {
-        seen.version_switch = true;
-    } else if (arg == "-c" || arg == "--check") {
+            seen.text = option.id == option_id::help ? command_mode::help : command_mode::version;
+        return;
+    case option_id::check:
         seen.check = true;
-    } else if (arg == "-q" || arg == "--quiet") {
-        note_check_only(arg, seen.asked.quiet, seen);
-    } else if (arg == "--status") {
-        note_check_only(arg, seen.asked.status_only, seen);
-    } else if (arg == "--ignore-missing") {
-        note_check_only(arg, seen.asked.ignore_missing, seen);
-    } else if (arg == "-r" || arg == "--recursive") {
-        if (seen.recursive.empty())
-            seen.recursive = arg;
-    } else if (seen.unknown.empty()) {
-        seen.unknown = arg;
+        return;
+    case option_id::quiet:
+        return note_flag(spelled, seen.asked.quiet, seen.check_only);
+    case option_id::status:
+        return note_flag(spelled, seen.asked.status_only, seen.check_only);
+    case option_id::ignore_missing:
+        return note_flag(spelled, seen.asked.ignore_missing, seen.check_only);
+    case option_id::new_files:
+        if (value.empty())
+            return note_wrong(quoted(spelled) + " needs a directory", seen);
+        if (seen.check_only.empty())
+            seen.check_only = spelled;
+        seen.asked.new_directories.push_back(std::move(value));
+        return;
+    case option_id::recursive:
+        return note_flag(spelled, seen.recursive, seen.not_check);
+    case option_id::nul:
+        return note_flag(spelled, seen.nul_lists, seen.not_check);
+    case option_id::directory:
+        seen.directories.push_back(std::move(value));
     }
 }
+
+// Reads the options from arguments, from at on; at ends past the last one.
+class option_reader {
+public:
+    option_reader(args::typed_arguments arguments, options_seen& seen) : arguments(arguments), seen(seen) {}
+
+    // False at the end of the options.
+    bool read_one()
+    {
+        if (at == arguments.size() || !is_option(arguments[at].text))
+            return false;
+        const std::string& arg = arguments[at++].text;
+        if (arg == "--")
+            return false;
+        if (is_version_switch(arg))
+            seen.version_switch = true;
+        else if (arg.starts_with("--"))
+            read_long(arg);
+        else
+            read_bundle(arg);
+        return true;
+    }
+
+    std::size_t at = 0;
+
+private:
+    // The value of an option that takes one: the next argument, whatever it looks like.
+    void take_next(const option_spec& option, const std::string& spelled)
+    {
+        if (at == arguments.size())
+            return note_wrong(quoted(spelled) + " needs " + std::string(option.value), seen);
+        note_option(option, spelled, arguments[at++].text, seen);
+    }
+
+    void read_bundle(const std::string& arg)
+    {
+        for (std::size_t i = 1; i < arg.size(); ++i) {
+            const std::string spelled{'-', arg[i]};
+            if (arg[i] == 'v') {
+                seen.version_switch = true;  // as -v alone
+                continue;
+            }
+            const auto* option =
+                std::find_if(std::begin(option_table), std::end(option_table),
+                             [&](const option_spec& o) { return o.letter != '\0' && o.letter == arg[i]; });
+            if (option == std::end(option_table)) {
+                seen.unknown = true;
+                return note_wrong(unknown_letter(arg, i), seen);
+            }
+            if (option->value.empty()) {
+                note_option(*option, spelled, {}, seen);
+            } else if (i + 1 < arg.size()) {
+                return note_option(*option, spelled, arg.substr(i + 1), seen);
+            } else {
+                return take_next(*option, spelled);
+            }
+        }
+    }
+
+    void read_long(const std::string& arg)
+    {
+        const std::size_t equals = arg.find('=');
+        const std::string spelled = arg.substr(0, equals);
+        const std::string_view name = std::string_view(spelled).substr(2);
+        std::vector<const option_spec*> matches;
+        for (const option_spec& option : option_table) {
+            if (option.name == name) {
+                matches = {&option};
+                break;
+            }
+            if (option.name.starts_with(name))
+                matches.push_back(&option);
+        }
+        seen.unknown = matches.size() != 1 || name.empty();
+        if (matches.empty() || name.empty())
+            return note_wrong("unknown option " + quoted(arg), seen);
+        if (matches.size() > 1)
+            return note_wrong("ambiguous option " + quoted(spelled) + ": " + candidates(matches), seen);
+        const option_spec& option = *matches.front();
+        if (equals == std::string::npos && !option.value.empty())
+            return take_next(option, spelled);
+        if (equals != std::string::npos && option.value.empty())
+            return note_wrong(quoted(arg) + ": --" + std::string(option.name) + " takes no value", seen);
+        note_option(option, spelled, equals == std::string::npos ? std::string() : arg.substr(equals + 1),
+                    seen);
+    }
+
+    // The whole argument when it starts so, since it may be a long option with one dash.
+    static std::string unknown_letter(const std::string& arg, std::size_t i)
+    {
+        if (i == 1)
+            return "unknown option " + quoted(arg);
+        return "unknown option " + quoted(std::string{'-', arg[i]}) + " in " + quoted(arg);
+    }
+
+    static std::string candidates(const std::vector<const option_spec*>& matches)
+    {
+        std::string names;
+        for (const option_spec* option : matches)
+            names += (names.empty() ? "--" : " or --") + std::string(option->name);
+        return names;
+    }
+
+    args::typed_arguments arguments;
+    options_seen& seen;
+};
 
 parsed_command refused(const std::string& why)
 {
@@ -115,38 +250,12 @@ parsed_command list_or_names(args::typed_arguments operands)
     return {command_mode::list, operands, {}, {}};
 }
 
-}  // namespace
-
-parsed_command parse_command(const args::typed_command& command)
+// The options that the mode, chosen already, takes.
+parsed_command weighed(const options_seen& seen, args::typed_arguments operands)
 {
-    const auto& arguments = command.arguments;
-    options_seen seen;
-    auto operand = arguments.begin();
-    for (; operand != arguments.end() && is_option(operand->text); ++operand) {
-        if (operand->text == "--") {
-            ++operand;
-            break;
-        }
-        if (!is_new_option(operand->text)) {
-            note_option(operand->text, seen);
-            continue;
-        }
-        const bool separate = operand->text == "--new" && operand + 1 != arguments.end();
-        note_new(operand->text, separate ? &(operand + 1)->text : nullptr, seen);
-        operand += separate ? 1 : 0;
-    }
-    const args::typed_arguments operands(operand, arguments.end());
-    if (seen.text)
-        return {*seen.text, {}, {}, {}};
-    if (seen.version_switch)
-        return {command_mode::version_switch, {}, {}, {}};
-    if (!seen.unknown.empty())
-        return refused("unknown option " + quoted(seen.unknown));
-    if (seen.new_lacks_directory)
-        return refused("--new needs a directory");
     if (seen.check) {
-        if (!seen.recursive.empty())
-            return refused(quoted(seen.recursive) + " does not work with --check");
+        if (!seen.not_check.empty())
+            return refused(quoted(seen.not_check) + " does not work with --check");
         if (operands.empty())
             return refused("--check needs at least one report");
         return {command_mode::check, operands, seen.asked, {}};
@@ -156,8 +265,38 @@ parsed_command parse_command(const args::typed_command& command)
     if (operands.empty())
         return {command_mode::usage, {}, {}, {}};
     parsed_command names = list_or_names(operands);
-    names.recursive = !seen.recursive.empty();
+    names.recursive = seen.recursive;
+    names.nul_lists = seen.nul_lists;
     return names;
+}
+
+}  // namespace
+
+bool looks_like_option(const std::string& name)
+{
+    const args::typed_argument alone[] = {{name, false}};
+    options_seen seen;
+    option_reader reader(alone, seen);
+    return reader.read_one() && !seen.unknown;
+}
+
+parsed_command parse_command(const args::typed_command& command)
+{
+    options_seen seen;
+    option_reader reader(command.arguments, seen);
+    while (reader.read_one()) {
+    }
+    const args::typed_arguments operands = args::typed_arguments(command.arguments).subspan(reader.at);
+    if (seen.text)
+        return {*seen.text, {}, {}, {}};
+    if (seen.version_switch)
+        return {command_mode::version_switch, {}, {}, {}};
+    if (!seen.wrong.empty())
+        return refused(seen.wrong);
+    parsed_command parsed = weighed(seen, operands);
+    if (parsed.mode != command_mode::refused && parsed.mode != command_mode::usage)
+        parsed.directories = seen.directories;
+    return parsed;
 }
 
 }  // namespace driver

@@ -9,6 +9,7 @@
 #include "driver/settings.h"
 #include "reader/read_file.h"
 
+#include "directory_change.h"
 #include "input_sources.h"
 #include "name_feed.h"
 #include "read_run.h"
@@ -78,14 +79,14 @@ private:
 
 // Reads every name of each list in turn, as the names arrive; 1 when a list could
 // not be read to its end, which was reported.
-int read_lists(const std::vector<input_source>& lists, ordered_reads& reads, name_feed& feed,
-               run_output& output)
+int read_lists(const std::vector<input_source>& lists, record_splitter::kind kind, ordered_reads& reads,
+               name_feed& feed, run_output& output)
 {
     int rc = 0;
     for (const input_source& list : lists) {
         platform::input_file file;
         list_names names(list.name, reads, feed, output);
-        record_splitter splitter(record_splitter::kind::list);
+        record_splitter splitter(kind);
         if (open_source(list, file) && read_records(file, splitter, names)) {
             rc |= names.none_skipped ? 0 : 1;
             continue;
@@ -124,32 +125,39 @@ void write_banner(const char* program, run_output& output)
 
 }  // namespace
 
-int compute_names(args::typed_arguments operands, bool recursive, const char* program,
-                  const run_settings& settings, run_output& output)
+int compute_names(const parsed_command& command, const char* program, const run_settings& settings,
+                  run_output& output)
 {
+    if (!enter_directories(command.directories, output))
+        return 1;
     // Patterns are expanded before anything is written.
     bool every_directory_listed = true;
-    expanded_operands names = expand_operands(
-        operands, every_directory_listed, output,
-        recursive ? platform::pattern_matches::files_and_directories : platform::pattern_matches::files);
+    expanded_operands names =
+        expand_operands(command.operands, every_directory_listed, output,
+                        command.recursive ? platform::pattern_matches::files_and_directories
+                                          : platform::pattern_matches::files);
     write_banner(program, output);
     result_lines lines(output);
     read_run run(settings, output.meter(), lines);
-    name_feed feed = run.feed(recursive);
+    name_feed feed = run.feed(command.recursive);
     read_names(names, run.window(), feed, lines, settings.kernel, output.meter());
     run.window().finish_all();
     return (every_directory_listed ? 0 : 1) | lines.status();
 }
 
-int compute_lists(args::typed_arguments lists, bool recursive, const char* program,
-                  const run_settings& settings, run_output& output)
+int compute_lists(const parsed_command& command, const char* program, const run_settings& settings,
+                  run_output& output)
 {
-    const std::vector<input_source> sources = list_sources(lists);
+    std::vector<input_source> sources = list_sources(command.operands);
+    if (!command.directories.empty() &&
+        !(anchor_here(sources, output) && enter_directories(command.directories, output)))
+        return 1;
     write_banner(program, output);
     result_lines lines(output);
     read_run run(settings, output.meter(), lines);
-    name_feed feed = run.feed(recursive);
-    const int rc = read_lists(sources, run.window(), feed, output);
+    name_feed feed = run.feed(command.recursive);
+    const auto kind = command.nul_lists ? record_splitter::kind::nul_list : record_splitter::kind::list;
+    const int rc = read_lists(sources, kind, run.window(), feed, output);
     run.window().finish_all();
     return rc | lines.status();
 }

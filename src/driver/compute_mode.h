@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "args/args.h"
+#include "driver/command.h"
 #include "driver/output.h"
 #include "driver/settings.h"
 
@@ -12,12 +12,14 @@ namespace driver {
 
 // Reads the names that the operands give, patterns expanded, and writes their result
 // lines; returns the exit status. With recursive, every name that is a directory is
-// walked, and patterns match directories too.
-int compute_names(args::typed_arguments operands, bool recursive, const char* program,
-                  const run_settings& settings, run_output& output);
+// walked, and patterns match directories too. The names are taken from the command's
+// directories, entered first.
+int compute_names(const parsed_command& command, const char* program, const run_settings& settings,
+                  run_output& output);
 
-// The same for the names in each list in turn, of the @LIST operands.
-int compute_lists(args::typed_arguments lists, bool recursive, const char* program,
-                  const run_settings& settings, run_output& output);
+// The same for the names in each list in turn, of the @LIST operands, which are opened
+// from where the command started.
+int compute_lists(const parsed_command& command, const char* program, const run_settings& settings,
+                  run_output& output);
 
 }  // namespace driver

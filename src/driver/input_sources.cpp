@@ -67,7 +67,9 @@ std::vector<input_source> list_sources(args::typed_arguments operands)
 
 bool open_source(const input_source& source, platform::input_file& file)
 {
-    return source.standard_input ? file.open_standard_input() : file.open(source.name.c_str());
+    if (source.standard_input)
+        return file.open_standard_input();
+    return file.open((source.path.empty() ? source.name : source.path).c_str());
 }
 
 }  // namespace driver

@@ -17,6 +17,7 @@ namespace driver {
 struct input_source {
     std::string name;  // as it is shown
     bool standard_input;
+    std::string path = {};  // where it opens, when that is not its name
 };
 
 // The operands as typed, and the names that each pattern among them gave instead of

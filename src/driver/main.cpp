@@ -3,6 +3,7 @@
 #include <string>
 
 #include "args/args.h"
+#include "driver/command.h"
 #include "driver/output.h"
 #include "driver/progress.h"
 #include "driver/settings.h"
@@ -10,7 +11,6 @@
 #include "platform/process.h"
 
 #include "check_mode.h"
-#include "command.h"
 #include "compute_mode.h"
 #include "texts.h"
 #include "notice.h"
@@ -49,10 +49,10 @@ int run(const args::typed_command& typed, run_output& output)
     if (!settings)
         return 1;
     if (command.mode == command_mode::check)
-        return check_reports(command.operands, command.check, *settings, output);
+        return check_reports(command.operands, command.check, command.directories, *settings, output);
     if (command.mode == command_mode::list)
-        return compute_lists(command.operands, command.recursive, program, *settings, output);
-    return compute_names(command.operands, command.recursive, program, *settings, output);
+        return compute_lists(command, program, *settings, output);
+    return compute_names(command, program, *settings, output);
 }
 
 // Standard error's terminal, for the progress meter.

@@ -5,13 +5,26 @@
 namespace driver {
 
 namespace {
+
 constexpr char eof_mark = 0x1A;
+
+}  // namespace
+
+record_splitter::layout record_splitter::layout_of(kind of_file)
+{
+    switch (of_file) {
+    case kind::list:
+        return layout::undecided;
+    case kind::nul_list:
+        return layout::nul;
+    case kind::report:
+        break;
+    }
+    return layout::lines;
 }
 
 record_splitter::record_splitter(kind of_file)
-    : first_layout(of_file == kind::list ? layout::undecided : layout::lines),
-      nul_ends_records(of_file == kind::list),
-      now(first_layout)
+    : first_layout(layout_of(of_file)), nul_ends_records(of_file != kind::report), now(first_layout)
 {
 }
 

@@ -18,6 +18,8 @@ namespace driver {
 // which every other byte (LF, CR, 0x1A) belongs to the names. After an LF it is a
 // line list: LF ends a name, and a blank line is an empty name.
 //
+// A nul_list is a NUL list from its first byte, whatever separator comes first.
+//
 // A report is lines: LF ends each, and every other byte, NUL too, belongs to it.
 // A record holds at most longest_record bytes, the CRs of a NUL name among them; a
 // longer one is dropped in bounded memory, up to its end, and only its place is told.
@@ -32,7 +34,7 @@ struct record {
 
 class record_splitter {
 public:
-    enum class kind { list, report };
+    enum class kind { list, nul_list, report };
     explicit record_splitter(kind of_file);
 
     // Appends to records every record that this piece of the file completes.
@@ -42,6 +44,7 @@ public:
 
 private:
     enum class layout { undecided, lines, nul };
+    static layout layout_of(kind of_file);
 
     void split(char c, std::vector<record>& records);
     void split_lines(char c, std::vector<record>& records);

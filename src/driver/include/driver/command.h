@@ -37,11 +37,21 @@ struct parsed_command {
     check_options check;
     std::string refusal;     // for refused: the message line, without its line end
     bool recursive = false;  // -r: every name that is a directory is walked
+    // -C: the directories entered in turn before anything is opened, each from the last.
+    std::vector<std::string> directories = {};
+    bool nul_lists = false;  // -0: every list is a NUL list, whatever its first separator
 };
 
 // Options are the leading arguments that start with '-' and are not "-" alone; they end
-// at the first other argument, or at "--", which is dropped. --help and --version win
-// over every other option, and the version switch over the rest.
+// at the first other argument, or at "--", which is dropped. Short options bundle, and one
+// that takes a value takes the rest of its argument or the next argument; a long option
+// may be shortened to any prefix that no other shares, and takes its value after '=' or as
+// the next argument. --help and --version win over every other option, and the version
+// switch over the rest.
 parsed_command parse_command(const args::typed_command& command);
+
+// True when name, typed first, would be read as one of the options (its value aside):
+// a name spelled so most likely stands where an option was meant.
+bool looks_like_option(const std::string& name);
 
 }  // namespace driver
