@@ -110,7 +110,8 @@ TEST(ParseCommand, RefusalsNameWhatIsWrong)
         {{"-rq", "a"}, "crc24: '-q' works only with --check"},
         {{"--stat", "a"}, "crc24: '--stat' works only with --check"},
         {{"--n", "x"}, "crc24: ambiguous option '--n': --new or --null"},
-        {{"--ne", "a"}, "crc24: '--ne' needs a directory"},
+        {{"-c", "--ne"}, "crc24: '--ne' needs a directory"},
+        {{"-c", "--new=", "r"}, "crc24: '--new' needs a directory"},
         {{"--new=d", "a"}, "crc24: '--new' works only with --check"},
         // The first wrong option is the one told.
         {{"-x", "--bogus", "a"}, "crc24: unknown option '-x'"},
