@@ -8,6 +8,7 @@
 #include "driver/result_line.h"
 #include "driver/settings.h"
 
+#include "error_reasons.h"
 #include "input_sources.h"
 #include "read_run.h"
 
@@ -18,8 +19,10 @@ namespace {
 // What checking one report came to.
 struct report_tally {
     std::size_t ok = 0, failed = 0, unreadable = 0, not_checked = 0, malformed = 0;
+    std::size_t looked_up = 0, not_found = 0;  // entries whose files were looked for, and not found
     std::size_t checked() const { return ok + failed + unreadable; }
-    bool holds_result_lines() const { return checked() + not_checked + malformed > 0; }
+    bool holds_result_lines() const { return checked() + not_checked > 0; }
+    bool none_found() const { return looked_up > 0 && not_found == looked_up; }
 
     report_tally& operator+=(const report_tally& more)
     {
@@ -28,9 +31,17 @@ struct report_tally {
         unreadable += more.unreadable;
         not_checked += more.not_checked;
         malformed += more.malformed;
+        looked_up += more.looked_up;
+        not_found += more.not_found;
         return *this;
     }
 };
+
+// Whether a report checked out, with nothing that a quiet check would have to tell.
+bool all_ok(const report_tally& t)
+{
+    return t.failed == 0 && t.unreadable == 0 && t.malformed == 0 && t.holds_result_lines();
+}
 
 // One verdict line per checked entry, in report order, as the options ask; each entry's
 // tag is the value that its report holds.
@@ -42,6 +53,9 @@ public:
     }
     void put(const std::string& name, entry_tag stored, const reader::file_checksum& result) override
     {
+        ++tally.looked_up;
+        if (result.code == platform::error_not_found)
+            ++tally.not_found;
         if (result.code == platform::error_not_found && options.ignore_missing) {
             ++tally.not_checked;
             return;
@@ -66,6 +80,10 @@ public:
         if (options.status_only)
             return;
         pending.add(result_text(name, verdict));
+        if (result.code == 0)
+            return;
+        flush();  // its line, then why
+        output.err(error_reason(name, result, name_origin::report));
     }
     void flush() override { pending.flush(); }
     // What the verdicts since the last call came to; from then on they count anew.
@@ -87,7 +105,10 @@ void report_failed(const std::string& report_name, int system_error, run_output&
 void summarize(const std::string& report_name, const report_tally& t, run_output& output)
 {
     std::string text = "crc24: " + escaped_name(report_name) + ": ";
-    if (!t.holds_result_lines())
+    if (!t.holds_result_lines() && t.malformed > 0)
+        text += "no result line, only " + std::to_string(t.malformed) +
+                " malformed lines; it may be another tool's file, such as a sha256sum list";
+    else if (!t.holds_result_lines())
         text += "no result line";
     else
         text += std::to_string(t.checked()) + " checked: " + std::to_string(t.ok) + " OK, " +
@@ -125,24 +146,47 @@ private:
         case report_line::kind::skipped:
             return;
         case report_line::kind::error:
+            result_line_seen();
             ++tally.not_checked;
             return;
         case report_line::kind::value:
+            result_line_seen();
             reads.add(std::move(line.name), line.number);
             return;
         case report_line::kind::malformed:
             malformed(line_number, "not a result line");
         }
     }
+    // Told only for the first few: a file of another kind would bury everything else.
+    // Until a result line shows that this is a report, they are held back: a file with
+    // none gets one line in its summary instead.
     void malformed(std::size_t line_number, const std::string& why)
     {
         ++tally.malformed;
-        if (!tell_malformed)
+        if (!tell_malformed || tally.malformed > malformed_told + 1)
             return;
+        std::string message = "crc24: " + escaped_name(report_name) + ": line " + std::to_string(line_number);
+        message += tally.malformed > malformed_told
+                       ? " and on: more malformed lines, counted in the summary only\n"
+                       : ": " + why + "\n";
+        if (!result_line_found) {
+            withheld += message;
+            return;
+        }
         reads.finish_all();  // the verdicts before it come out before the message
-        output.err("crc24: " + escaped_name(report_name) + ": line " + std::to_string(line_number) + ": " +
-                   why + "\n");
+        output.err(message);
     }
+    void result_line_seen()
+    {
+        if (result_line_found)
+            return;
+        result_line_found = true;
+        output.err(std::exchange(withheld, {}));  // no verdict comes before the first result line
+    }
+
+    static constexpr std::size_t malformed_told = 10;
+    bool result_line_found = false;
+    std::string withheld;  // the messages of the malformed lines before the first result line
 
     const std::string& report_name;
     const bool tell_malformed;
@@ -169,10 +213,14 @@ report_outcome check_report(const input_source& source, const check_options& opt
     const bool read_to_end = read_records(report, splitter, entries);
     report_tally tally = lines.counted();
     tally += entries.tally;
-    if (!read_to_end)
+    if (!read_to_end) {
         report_failed(source.name, report.system_error(), output);
-    else if (!options.status_only)
-        summarize(source.name, tally, output);
+    } else if (!options.status_only) {
+        if (!options.quiet || !all_ok(tally))
+            summarize(source.name, tally, output);
+        if (tally.none_found())
+            output.err(none_found_hint(source.name));
+    }
     return {read_to_end, tally};
 }
 
@@ -185,12 +233,12 @@ int check_reports(args::typed_arguments reports, const check_options& options, c
     expanded_operands sources = expand_operands(reports, every_report_read, output);
     verdict_lines lines(options, output);
     read_run run(settings, output.meter(), lines);
-    bool all_ok = true;
+    bool every_report_ok = true;
     std::size_t checked = 0;
     const auto check_one = [&](const input_source& source) {
         const auto [read_to_end, t] = check_report(source, options, run.window(), lines, output);
         every_report_read = read_to_end && every_report_read;
-        all_ok = all_ok && t.failed == 0 && t.unreadable == 0 && t.malformed == 0 && t.holds_result_lines();
+        every_report_ok = every_report_ok && all_ok(t);
         checked += t.checked();
     };
     hand_over(
@@ -204,7 +252,7 @@ int check_reports(args::typed_arguments reports, const check_options& options, c
     // Missing files left out could leave nothing checked at all, which would pass unseen.
     if (checked == 0 && options.ignore_missing && !options.status_only)
         output.err("crc24: no entry was checked\n");
-    return every_report_read && all_ok && checked > 0 ? 0 : 1;
+    return every_report_read && every_report_ok && checked > 0 ? 0 : 1;
 }
 
 }  // namespace driver

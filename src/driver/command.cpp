@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "driver/result_line.h"
 #include "platform/process.h"
@@ -41,6 +42,25 @@ std::string quoted(std::string_view arg)
     return text;
 }
 
+enum class option { help, version, check, quiet, status, ignore_missing, recursive };
+
+// Every option's spellings but the version switch's, which is_version_switch tells.
+constexpr std::pair<std::string_view, option> option_table[] = {
+    {"--help", option::help},     {"--version", option::version},
+    {"-c", option::check},        {"--check", option::check},
+    {"-q", option::quiet},        {"--quiet", option::quiet},
+    {"--status", option::status}, {"--ignore-missing", option::ignore_missing},
+    {"-r", option::recursive},    {"--recursive", option::recursive},
+};
+
+std::optional<option> option_spelled(std::string_view arg)
+{
+    for (const auto& [spelling, which] : option_table)
+        if (arg == spelling)
+            return which;
+    return std::nullopt;
+}
+
 // What the options say, before they are weighed against each other.
 struct options_seen {
     std::optional<command_mode> text;  // --help or --version, the first one typed
@@ -62,24 +82,36 @@ void note_check_only(const std::string& arg, bool& flag, options_seen& seen)
 
 void note_option(const std::string& arg, options_seen& seen)
 {
-    if (arg == "--help" || arg == "--version") {
+    const std::optional<option> which = option_spelled(arg);
+    if (!which) {
+        if (is_version_switch(arg))
+            seen.version_switch = true;
+        else if (seen.unknown.empty())
+            seen.unknown = arg;
+        return;
+    }
+    switch (*which) {
+    case option::help:
+    case option::version:
         if (!seen.text)
-            seen.text = arg == "--help" ? command_mode::help : command_mode::version;
-    } else if (is_version_switch(arg)) {
-        seen.version_switch = true;
-    } else if (arg == "-c" || arg == "--check") {
+            seen.text = *which == option::help ? command_mode::help : command_mode::version;
+        return;
+    case option::check:
         seen.check = true;
-    } else if (arg == "-q" || arg == "--quiet") {
+        return;
+    case option::quiet:
         note_check_only(arg, seen.asked.quiet, seen);
-    } else if (arg == "--status") {
+        return;
+    case option::status:
         note_check_only(arg, seen.asked.status_only, seen);
-    } else if (arg == "--ignore-missing") {
+        return;
+    case option::ignore_missing:
         note_check_only(arg, seen.asked.ignore_missing, seen);
-    } else if (arg == "-r" || arg == "--recursive") {
+        return;
+    case option::recursive:
         if (seen.recursive.empty())
             seen.recursive = arg;
-    } else if (seen.unknown.empty()) {
-        seen.unknown = arg;
+        return;
     }
 }
 
@@ -134,6 +166,11 @@ parsed_command parse_command(const args::typed_command& command)
     parsed_command names = list_or_names(operands);
     names.recursive = !seen.recursive.empty();
     return names;
+}
+
+bool looks_like_option(std::string_view name)
+{
+    return option_spelled(name) || is_version_switch(name);
 }
 
 }  // namespace driver

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "args/args.h"
@@ -41,5 +42,9 @@ struct parsed_command {
 // at the first other argument, or at "--", which is dropped. --help and --version win
 // over every other option, and the version switch over the rest.
 parsed_command parse_command(const args::typed_command& command);
+
+// True when name is spelled as one of the options, so that typed first it would have been
+// one: a hint for a name that was not found.
+bool looks_like_option(std::string_view name);
 
 }  // namespace driver

@@ -9,6 +9,7 @@
 #include "driver/settings.h"
 #include "reader/read_file.h"
 
+#include "error_reasons.h"
 #include "input_sources.h"
 #include "name_feed.h"
 #include "read_run.h"
@@ -22,7 +23,7 @@ namespace {
 // end, and the status they give.
 class result_lines final : public result_sink {
 public:
-    explicit result_lines(run_output& output) : output(output), pending(output) {}
+    result_lines(run_output& output, name_origin origin) : output(output), pending(output), origin(origin) {}
     void put(const std::string& name, entry_tag, const reader::file_checksum& result) override
     {
         if (result.changed) {
@@ -33,8 +34,11 @@ public:
                                         ? std::to_string(static_cast<unsigned long>(result.value))
                                         : "error " + std::to_string(result.code);
         pending.add(result_text(name, verdict));
-        if (result.code != 0)
-            rc = 1;
+        if (result.code == 0)
+            return;
+        rc = 1;
+        flush();  // its line, then why
+        output.err(error_reason(name, result, origin));
     }
     void flush() override { pending.flush(); }
     int status() const { return rc; }
@@ -42,6 +46,7 @@ public:
 private:
     run_output& output;
     pending_lines pending;
+    const name_origin origin;
     int rc = 0;
 };
 
@@ -133,7 +138,7 @@ int compute_names(args::typed_arguments operands, bool recursive, const char* pr
         operands, every_directory_listed, output,
         recursive ? platform::pattern_matches::files_and_directories : platform::pattern_matches::files);
     write_banner(program, output);
-    result_lines lines(output);
+    result_lines lines(output, recursive ? name_origin::walked : name_origin::typed_or_listed);
     read_run run(settings, output.meter(), lines);
     name_feed feed = run.feed(recursive);
     read_names(names, run.window(), feed, lines, settings.kernel, output.meter());
@@ -146,7 +151,7 @@ int compute_lists(args::typed_arguments lists, bool recursive, const char* progr
 {
     const std::vector<input_source> sources = list_sources(lists);
     write_banner(program, output);
-    result_lines lines(output);
+    result_lines lines(output, recursive ? name_origin::walked : name_origin::typed_or_listed);
     read_run run(settings, output.meter(), lines);
     name_feed feed = run.feed(recursive);
     const int rc = read_lists(sources, run.window(), feed, output);

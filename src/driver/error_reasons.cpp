@@ -1,0 +1,40 @@
+#include "error_reasons.h"
+
+#include "driver/result_line.h"
+#include "platform/directories.h"
+#include "platform/errors.h"
+
+#include "command.h"
+
+namespace driver {
+
+namespace {
+
+std::string hint_for(const std::string& name, int code, name_origin origin)
+{
+    if (code == platform::error_not_found && looks_like_option(name))
+        return "; options go before the names: after a name, or after --, every argument is a name";
+    if (code == platform::error_access && origin == name_origin::typed_or_listed &&
+        platform::is_directory(name.c_str()))
+        return "; -r checks the files below it";
+    return {};
+}
+
+}  // namespace
+
+std::string error_reason(const std::string& name, const reader::file_checksum& result, name_origin origin)
+{
+    if (result.changed)
+        return {};
+    return "crc24: " + escaped_name(name) + ": " + platform::describe(result.system_error) +
+           hint_for(name, result.code, origin) + "\n";
+}
+
+std::string none_found_hint(const std::string& report_name)
+{
+    return "crc24: " + escaped_name(report_name) +
+           ": no entry was found; its names are taken relative to the current directory, "
+           "and -C DIR takes them relative to DIR\n";
+}
+
+}  // namespace driver

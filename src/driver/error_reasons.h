@@ -1,0 +1,26 @@
+// The lines on standard error that say why an entry got its error line, and what to try.
+#pragma once
+
+#include <string>
+
+#include "reader/read_file.h"
+
+namespace driver {
+
+// Where the names of a run come from, for the hints a reason may add.
+enum class name_origin {
+    typed_or_listed,  // a directory among them could have been walked with -r
+    walked,           // -r was given
+    report,           // read back from a report, where -r does not apply
+};
+
+// "crc24: NAME: REASON\n" for an entry that got an error line, REASON the platform's own
+// text. A directory that -r would have walked says so, and a name spelled as an option
+// that was not found says that options go first. Empty for a file that changed while it
+// was read: the message before its line told that already.
+std::string error_reason(const std::string& name, const reader::file_checksum& result, name_origin origin);
+
+// The one hint for a report none of whose entries was found.
+std::string none_found_hint(const std::string& report_name);
+
+}  // namespace driver
