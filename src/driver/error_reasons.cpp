@@ -14,10 +14,11 @@ std::string hint_for(const std::string& name, int code, name_origin origin)
 {
     if (code == platform::error_not_found && looks_like_option(name))
         return "; options go before the names: after a name, or after --, every argument is a name";
-    if (code == platform::error_access && origin == name_origin::typed_or_listed &&
-        platform::is_directory(name.c_str()))
-        return "; -r checks the files below it";
-    return {};
+    if (code != platform::error_access || origin == name_origin::report ||
+        !platform::is_directory(name.c_str()))
+        return {};
+    // Walked, it is a directory whose listing failed, which the walk hands on as a name.
+    return origin == name_origin::walked ? "; it could not be listed" : "; -r checks the files below it";
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ enum class name_origin {
 };
 
 // "crc24: NAME: REASON\n" for an entry that got an error line, REASON the platform's own
-// text. A directory that -r would have walked says so, and a name spelled as an option
+// text. A directory that -r would have walked says so, one that the walk could not list
+// says that, and a name spelled as an option
 // that was not found says that options go first. Empty for a file that changed while it
 // was read: the message before its line told that already.
 std::string error_reason(const std::string& name, const reader::file_checksum& result, name_origin origin);
