@@ -200,6 +200,60 @@ TEST_F(Names, LaterArgumentsAreAlwaysFileNames)
     EXPECT_EQ(r.err, progress + reason_line("@list", ENOENT) + reason_line("-v", ENOENT, option_hint));
 }
 
+// Both streams into one pipe, to show the order: each reason right after its error line.
+run_result run_merged(const temp_dir& dir, const std::vector<std::string>& args)
+{
+    const std::vector<std::string> merged = {"/bin/bash", "-c",
+                                             "QEMU_ARGV0=crc24 exec -a crc24 \"$0\" \"$@\" 2>&1"};
+    return run_crc24(args, {dir.path(), stdout_target::capture, merged});
+}
+
+TEST_F(Names, EachErrorLineIsFollowedByItsReason)
+{
+    fs::create_directory(dir.path() / "sub");
+    dir.write("abc.txt", "abc");
+    dir.write("names.lst", "sub\n-c\n");
+    struct reason_case {
+        std::vector<std::string> args;
+        std::vector<std::string> lines;  // after the progress line and the banner, both streams
+    };
+    const reason_case cases[] = {
+        {{"abc.txt", "nope", "abc.txt"},
+         {value_line("abc.txt", abc_value), error_line("nope", 23), reason_line("nope", ENOENT),
+          value_line("abc.txt", abc_value)}},
+        {{"sub", "nodir/x"},
+         {error_line("sub", 24), reason_line("sub", EISDIR, walk_hint), error_line("nodir/x", 23),
+          reason_line("nodir/x", ENOENT)}},
+        // Only a name spelled exactly as an option gets the hint.
+        {{"abc.txt", "-q", "--recursive", "./-q", "-cq"},
+         {value_line("abc.txt", abc_value), error_line("-q", 23), reason_line("-q", ENOENT, option_hint),
+          error_line("--recursive", 23), reason_line("--recursive", ENOENT, option_hint),
+          error_line("./-q", 23), reason_line("./-q", ENOENT), error_line("-cq", 23),
+          reason_line("-cq", ENOENT)}},
+        {{"-r", "nope", "sub"}, {error_line("nope", 23), reason_line("nope", ENOENT)}},
+        // Read from a list, a name is no option either, and the hint still helps.
+        {{"@names.lst"},
+         {error_line("sub", 24), reason_line("sub", EISDIR, walk_hint), error_line("-c", 23),
+          reason_line("-c", ENOENT, option_hint)}},
+        {{"\x1b[2J"}, {error_line("\\\\x1b[2J", 23), reason_line("\\\\x1b[2J", ENOENT)}},  // escaped
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        const auto r = run_merged(dir, c.args);
+        std::string expected;
+        for (const auto& line : c.lines) {
+            if (!line.starts_with("crc24: ")) {
+                expected += line;
+                continue;
+            }
+            expected += '\n';  // a message line as the result lines are written: line end first
+            expected.append(line, 0, line.size() - 1);
+        }
+        EXPECT_EQ(r.out, progress + report({expected}));
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
 using ListFile = cli_fixture;
 
 TEST_F(ListFile, LineEndsBlankLinesAndBlanks)
