@@ -27,8 +27,11 @@ std::string error_reason(const std::string& name, const reader::file_checksum& r
 {
     if (result.changed)
         return {};
-    return "crc24: " + escaped_name(name) + ": " + platform::describe(result.system_error) +
-           hint_for(name, result.code, origin) + "\n";
+    std::string reason = platform::describe(result.system_error);
+    const std::string hint = hint_for(name, result.code, origin);
+    if (!hint.empty() && reason.ends_with('.'))
+        reason.pop_back();  // Windows ends its texts with one, which the hint follows
+    return "crc24: " + escaped_name(name) + ": " + reason + hint + "\n";
 }
 
 std::string none_found_hint(const std::string& report_name)
