@@ -156,22 +156,7 @@ inline std::string summary(const std::string& report, int ok, int failed, int un
 inline const std::vector<std::vector<std::string>> switch_like_names = {
     {"-v", "a"}, {"--help", "b"}, {"--version"}, {"--check", "b"}, {"@list", "b", "list"}};
 
-// The names of the result lines, in order.
-// The names of the error lines in out, and of the lines after the progress line in err,
-// which give the reasons for them: the two lists match.
-inline std::vector<std::string> failed_names(const std::string& out)
-{
-    std::vector<std::string> names;
-    std::size_t at = out.find("\n\n");
-    while (at != std::string::npos && at + 1 < out.size()) {
-        const std::size_t end = out.find('\n', at + 1);
-        const std::string line = out.substr(at + 1, end - at - 1);
-        if (line.find(": error ") != std::string::npos)
-            names.push_back(line.substr(0, line.rfind(": ")).substr(line.find_first_not_of(' ')));
-        at = end;
-    }
-    return names;
-}
+// The names that the lines after the progress line in err give reasons for.
 inline std::vector<std::string> reasoned_names(const std::string& err)
 {
     std::vector<std::string> names;
@@ -184,14 +169,16 @@ inline std::vector<std::string> reasoned_names(const std::string& err)
     }
     return names;
 }
-inline std::vector<std::string> checked_names(const std::string& out)
+// The names of the result lines, in order; with only_errors, of the error lines alone,
+// which the lines that reasoned_names reads give the reasons for.
+inline std::vector<std::string> checked_names(const std::string& out, bool only_errors = false)
 {
     std::vector<std::string> names;
     std::size_t at = out.find("\n\n");
     while (at != std::string::npos && at + 1 < out.size()) {
         const std::size_t end = out.find('\n', at + 1);
         const std::string line = out.substr(at + 1, end - at - 1);
-        if (!line.empty())
+        if (!line.empty() && (!only_errors || line.find(": error ") != std::string::npos))
             names.push_back(line.substr(0, line.rfind(": ")).substr(line.find_first_not_of(' ')));
         at = end;
     }

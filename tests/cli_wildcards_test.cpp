@@ -160,7 +160,7 @@ TEST_F(Wildcards, PatternsAreReplacedInPlaceBySortedNames)
         const auto r = run(c.args);
         EXPECT_EQ(checked_names(as_read(r.out)), c.expected());
         EXPECT_TRUE(r.err.starts_with(as_written(progress))) << r.err;
-        EXPECT_EQ(reasoned_names(as_read(r.err)), failed_names(as_read(r.out)));
+        EXPECT_EQ(reasoned_names(as_read(r.err)), checked_names(as_read(r.out), true));
     }
 }
 

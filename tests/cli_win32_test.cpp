@@ -255,7 +255,7 @@ TEST_F(CommandLine, SplitByTheQuotingRules)
         const auto r = run("crc24 " + c.arguments);
         EXPECT_EQ(checked_names(without_cr(r.out)), c.names);
         EXPECT_TRUE(r.err.starts_with(crlf(progress))) << r.err;
-        EXPECT_EQ(reasoned_names(without_cr(r.err)), failed_names(without_cr(r.out)));
+        EXPECT_EQ(reasoned_names(without_cr(r.err)), checked_names(without_cr(r.out), true));
     }
 }
 

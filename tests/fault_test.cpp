@@ -58,7 +58,7 @@ struct scenario {
 void expect_reasons_only(const run_result& r)
 {
     EXPECT_TRUE(r.err.starts_with(progress)) << r.err;
-    EXPECT_EQ(reasoned_names(r.err), failed_names(r.out));
+    EXPECT_EQ(reasoned_names(r.err), checked_names(r.out, true));
 }
 
 struct fault_row {
