@@ -231,10 +231,10 @@ TEST_F(Names, EachErrorLineIsFollowedByItsReason)
           error_line("./-q", 23), reason_line("./-q", ENOENT), error_line("-cq", 23),
           reason_line("-cq", ENOENT)}},
         {{"-r", "nope", "sub"}, {error_line("nope", 23), reason_line("nope", ENOENT)}},
-        // Read from a list, a name is no option either, and the hint still helps.
+        // Read from a list, a name was never meant as an option.
         {{"@names.lst"},
          {error_line("sub", 24), reason_line("sub", EISDIR, walk_hint), error_line("-c", 23),
-          reason_line("-c", ENOENT, option_hint)}},
+          reason_line("-c", ENOENT)}},
         {{"\x1b[2J"}, {error_line("\\\\x1b[2J", 23), reason_line("\\\\x1b[2J", ENOENT)}},  // escaped
     };
     for (const auto& c : cases) {

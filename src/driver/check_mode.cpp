@@ -83,7 +83,7 @@ public:
         if (result.code == 0)
             return;
         flush();  // its line, then why
-        output.err(error_reason(name, result, name_origin::report));
+        output.err(error_reason(name, result, {name_origin::source::report}));
     }
     void flush() override { pending.flush(); }
     // What the verdicts since the last call came to; from then on they count anew.

@@ -138,7 +138,7 @@ int compute_names(args::typed_arguments operands, bool recursive, const char* pr
         operands, every_directory_listed, output,
         recursive ? platform::pattern_matches::files_and_directories : platform::pattern_matches::files);
     write_banner(program, output);
-    result_lines lines(output, recursive ? name_origin::walked : name_origin::typed_or_listed);
+    result_lines lines(output, {name_origin::source::command_line, recursive});
     read_run run(settings, output.meter(), lines);
     name_feed feed = run.feed(recursive);
     read_names(names, run.window(), feed, lines, settings.kernel, output.meter());
@@ -151,7 +151,7 @@ int compute_lists(args::typed_arguments lists, bool recursive, const char* progr
 {
     const std::vector<input_source> sources = list_sources(lists);
     write_banner(program, output);
-    result_lines lines(output, recursive ? name_origin::walked : name_origin::typed_or_listed);
+    result_lines lines(output, {name_origin::source::list, recursive});
     read_run run(settings, output.meter(), lines);
     name_feed feed = run.feed(recursive);
     const int rc = read_lists(sources, run.window(), feed, output);

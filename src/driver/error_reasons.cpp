@@ -12,13 +12,15 @@ namespace {
 
 std::string hint_for(const std::string& name, int code, name_origin origin)
 {
-    if (code == platform::error_not_found && looks_like_option(name))
+    using source = name_origin::source;
+    // Typed after a name, an option is a name; listed, it was never meant as one.
+    if (code == platform::error_not_found && origin.from == source::command_line && looks_like_option(name))
         return "; options go before the names: after a name, or after --, every argument is a name";
-    if (code != platform::error_access || origin == name_origin::report ||
+    if (code != platform::error_access || origin.from == source::report ||
         !platform::is_directory(name.c_str()))
         return {};
-    // Walked, it is a directory whose listing failed, which the walk hands on as a name.
-    return origin == name_origin::walked ? "; it could not be listed" : "; -r checks the files below it";
+    // With -r, it is a directory whose listing failed, which the walk hands on as a name.
+    return origin.recursive ? "; it could not be listed" : "; -r checks the files below it";
 }
 
 }  // namespace

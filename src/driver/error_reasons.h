@@ -8,17 +8,16 @@
 namespace driver {
 
 // Where the names of a run come from, for the hints a reason may add.
-enum class name_origin {
-    typed_or_listed,  // a directory among them could have been walked with -r
-    walked,           // -r was given
-    report,           // read back from a report, where -r does not apply
+struct name_origin {
+    enum class source { command_line, list, report } from;
+    bool recursive = false;  // -r: a directory is walked, or could not be listed
 };
 
 // "crc24: NAME: REASON\n" for an entry that got an error line, REASON the platform's own
 // text. A directory that -r would have walked says so, one that the walk could not list
-// says that, and a name spelled as an option
-// that was not found says that options go first. Empty for a file that changed while it
-// was read: the message before its line told that already.
+// says that, and a typed name spelled as an option that was not found says that options
+// go first. Empty for a file that changed while it was read: the message before its line
+// told that already.
 std::string error_reason(const std::string& name, const reader::file_checksum& result, name_origin origin);
 
 // The one hint for a report none of whose entries was found.
