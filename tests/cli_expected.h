@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "notice.h"
+#include "platform/errors.h"
 
 inline const std::string progress = "please wait (larger files take longer)...\n";
 inline std::string banner_of(const std::string& program)
@@ -44,7 +45,8 @@ inline const std::string help =
     "no other shares (--ver), and takes its value as --directory=DIR or as the\n"
     "next argument.\n"
     "  -c, --check       read each REPORT back and check the files named in it\n"
-    "  -q, --quiet       with --check: no OK lines\n"
+    "  -q, --quiet       with --check: no OK lines, and nothing for a report that\n"
+    "                    checked out\n"
     "  --status          with --check: no verdict lines and no summaries\n"
     "  --ignore-missing  with --check: no line for a file that does not exist\n"
     "  --new=DIR         with --check, repeatable: then NAME: NEW for each file under\n"
@@ -71,6 +73,8 @@ inline const std::string help =
     "--check reads result lines back, writes NAME: OK, FAILED or error N for each,\n"
     "and a summary per report on standard error.\n"
     "CRC-24 finds accidental changes; for deliberate ones, use a cryptographic hash.\n"
+    "Each error N line is followed on standard error by crc24: NAME: and the\n"
+    "system's reason, with a hint where one helps.\n"
     "A name holding a control byte (C1 ones in UTF-8 too) or starting with a blank\n"
     "is written as \\ and the name, with \\\\ for each backslash, \\xHH for each\n"
     "control byte (\\xc2\\xHH for a C1 control) and \\x20 for each leading blank.\n"
@@ -86,6 +90,15 @@ inline const std::string help =
     "  read and holding a result line); 1 otherwise, and for -v, no argument and\n"
     "  a refused option; 8 out of memory\n"
     "error codes: 23 no such file; 24 may not be read (or a directory); 60 other\n";
+// The line on standard error after the error line of shown, a name as the command writes it.
+inline std::string reason_line(const std::string& shown, int system_error, const std::string& hint = "")
+{
+    return "crc24: " + shown + ": " + platform::describe(system_error) + hint + "\n";
+}
+inline const std::string option_hint =
+    "; options go before the names: after a name, or after --, every argument is a name";
+inline const std::string walk_hint = "; -r checks the files below it";
+inline const std::string unlisted_hint = "; it could not be listed";
 inline const std::string version = "crc24: $Revision: 1.4 $\n" CRC24_NOTICE "\n";
 // --version: the package version under the command's own name first.
 inline const std::string long_version = "crc24 " CRC24_VERSION "\n" + version;
@@ -157,15 +170,29 @@ inline std::string summary(const std::string& report, int ok, int failed, int un
 inline const std::vector<std::vector<std::string>> switch_like_names = {
     {"-v", "a"}, {"--help", "b"}, {"--version"}, {"--check", "b"}, {"@list", "b", "list"}};
 
-// The names of the result lines, in order.
-inline std::vector<std::string> checked_names(const std::string& out)
+// The names that the lines after the progress line in err give reasons for.
+inline std::vector<std::string> reasoned_names(const std::string& err)
+{
+    std::vector<std::string> names;
+    std::size_t at = err.find(progress);
+    at = at == std::string::npos ? 0 : at + progress.size();
+    for (std::size_t end; (end = err.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = err.substr(at, end - at);
+        if (line.starts_with("crc24: "))
+            names.push_back(line.substr(7, line.find(": ", 7) - 7));
+    }
+    return names;
+}
+// The names of the result lines, in order; with only_errors, of the error lines alone,
+// which the lines that reasoned_names reads give the reasons for.
+inline std::vector<std::string> checked_names(const std::string& out, bool only_errors = false)
 {
     std::vector<std::string> names;
     std::size_t at = out.find("\n\n");
     while (at != std::string::npos && at + 1 < out.size()) {
         const std::size_t end = out.find('\n', at + 1);
         const std::string line = out.substr(at + 1, end - at - 1);
-        if (!line.empty())
+        if (!line.empty() && (!only_errors || line.find(": error ") != std::string::npos))
             names.push_back(line.substr(0, line.rfind(": ")).substr(line.find_first_not_of(' ')));
         at = end;
     }

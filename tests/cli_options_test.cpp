@@ -96,7 +96,8 @@ TEST_F(Directory, NamesComeFromItListsAndReportsFromTheStart)
          "",
          both_ok,
          summary("r.crc", 2, 0, 0, 0, 0)},
-        {"bundled and shortened", {"-cqCb", "--ig", "r.crc"}, "", "", summary("r.crc", 2, 0, 0, 0, 0)},
+        // Quiet, and all is well: nothing at all.
+        {"bundled and shortened", {"-cqCb", "--ig", "r.crc"}, "", "", ""},
     };
     for (const auto& c : cases)
         expect(c);
@@ -145,7 +146,7 @@ TEST_F(NulLists, WhateverTheFirstSeparator)
          {"-Cb", "@mixed.lst"},
          "",
          report({value_line("f", abc_value), error_line("sub", 24), value_line("sub/g", xyz)}),
-         progress,
+         progress + reason_line("sub", EISDIR, walk_hint),
          1},
     };
     for (const auto& c : cases)

@@ -100,8 +100,8 @@ TEST_F(StandardInput, WhatIsLeftOfAFileReadInPart)
     auto r = after_one_byte("big", {"-"});
     EXPECT_EQ(r.out, report({value_line("-", reference_value(big.substr(1)))}));
     EXPECT_EQ(r.status, 0);
-    r = after_one_byte("r.crc", {"-c", "-q", "-"});
-    EXPECT_EQ(r.out, "");
+    r = after_one_byte("r.crc", {"-c", "-"});
+    EXPECT_EQ(r.out.size(), entries * verdict_line("abc.txt", "OK").size());
     EXPECT_EQ(r.err, summary("-", entries, 0, 0, 0, 0));
     EXPECT_EQ(r.status, 0);
 }

@@ -1,5 +1,6 @@
 // The real binary, run in scratch directories: exact bytes on both streams and the exit status.
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -90,7 +91,7 @@ TEST_F(Modes, FirstArgumentsThatAreFileNames)
         SCOPED_TRACE("argument '" + arg + "'");
         const auto r = run({arg});
         EXPECT_EQ(r.out, report({error_line(arg, 23)}));
-        EXPECT_EQ(r.err, progress);
+        EXPECT_EQ(r.err, progress + reason_line(arg, ENOENT));
         EXPECT_EQ(r.status, 1);
     }
     dir.write("sv.dat", "abc");
@@ -165,7 +166,7 @@ TEST_F(Names, ValueAndErrorLines)
     const auto r = run({"abc.txt", "nope1"});
     EXPECT_EQ(r.out, banner + "\n" + std::string(35, ' ') + "abc.txt: 1077960" + "\n" + std::string(37, ' ') +
                          "nope1: error 23" + "\n");
-    EXPECT_EQ(r.err, progress);
+    EXPECT_EQ(r.err, progress + reason_line("nope1", ENOENT));
     EXPECT_EQ(r.status, 1);
 }
 
@@ -200,6 +201,62 @@ TEST_F(Names, LaterArgumentsAreAlwaysFileNames)
     const auto r = run({"abc.txt", "@list", "-v"});
     EXPECT_EQ(r.out,
               report({value_line("abc.txt", abc_value), error_line("@list", 23), error_line("-v", 23)}));
+    // Spelled as an option, it was most likely meant as one.
+    EXPECT_EQ(r.err, progress + reason_line("@list", ENOENT) + reason_line("-v", ENOENT, option_hint));
+}
+
+// Both streams into one pipe, to show the order: each reason right after its error line.
+run_result run_merged(const temp_dir& dir, const std::vector<std::string>& args)
+{
+    const std::vector<std::string> merged = {"/bin/bash", "-c",
+                                             "QEMU_ARGV0=crc24 exec -a crc24 \"$0\" \"$@\" 2>&1"};
+    return run_crc24(args, {dir.path(), stdout_target::capture, merged});
+}
+
+TEST_F(Names, EachErrorLineIsFollowedByItsReason)
+{
+    fs::create_directory(dir.path() / "sub");
+    dir.write("abc.txt", "abc");
+    dir.write("names.lst", "sub\n-c\n");
+    struct reason_case {
+        std::vector<std::string> args;
+        std::vector<std::string> lines;  // after the progress line and the banner, both streams
+    };
+    const reason_case cases[] = {
+        {{"abc.txt", "nope", "abc.txt"},
+         {value_line("abc.txt", abc_value), error_line("nope", 23), reason_line("nope", ENOENT),
+          value_line("abc.txt", abc_value)}},
+        {{"sub", "nodir/x"},
+         {error_line("sub", 24), reason_line("sub", EISDIR, walk_hint), error_line("nodir/x", 23),
+          reason_line("nodir/x", ENOENT)}},
+        // Only a name that would read as options gets the hint: a bundle does, ./-q does not.
+        {{"abc.txt", "-q", "--recursive", "./-q", "-cq"},
+         {value_line("abc.txt", abc_value), error_line("-q", 23), reason_line("-q", ENOENT, option_hint),
+          error_line("--recursive", 23), reason_line("--recursive", ENOENT, option_hint),
+          error_line("./-q", 23), reason_line("./-q", ENOENT), error_line("-cq", 23),
+          reason_line("-cq", ENOENT, option_hint)}},
+        {{"-r", "nope", "sub"}, {error_line("nope", 23), reason_line("nope", ENOENT)}},
+        // Read from a list, a name was never meant as an option.
+        {{"@names.lst"},
+         {error_line("sub", 24), reason_line("sub", EISDIR, walk_hint), error_line("-c", 23),
+          reason_line("-c", ENOENT)}},
+        {{"\x1b[2J"}, {error_line("\\\\x1b[2J", 23), reason_line("\\\\x1b[2J", ENOENT)}},  // escaped
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        const auto r = run_merged(dir, c.args);
+        std::string expected;
+        for (const auto& line : c.lines) {
+            if (!line.starts_with("crc24: ")) {
+                expected += line;
+                continue;
+            }
+            expected += '\n';  // a message line as the result lines are written: line end first
+            expected.append(line, 0, line.size() - 1);
+        }
+        EXPECT_EQ(r.out, progress + report({expected}));
+        EXPECT_EQ(r.status, 1);
+    }
 }
 
 using ListFile = cli_fixture;
@@ -214,15 +271,18 @@ TEST_F(ListFile, LineEndsBlankLinesAndBlanks)
         const char* label;
         std::string list;
         std::string out;
+        std::string reasons = {};
     };
     const list_case cases[] = {
         {"LF", "abc.txt\none.bin\n", report({two})},
         {"CR LF", "abc.txt\r\none.bin\r\n", report({two})},
         {"unterminated last line", "abc.txt\none.bin", report({two})},
         {"blank line", "abc.txt\n\none.bin\n",
-         report({value_line("abc.txt", abc_value), error_line("", 23), value_line("one.bin", "2582776")})},
+         report({value_line("abc.txt", abc_value), error_line("", 23), value_line("one.bin", "2582776")}),
+         reason_line("", ENOENT)},
         {"blanks belong to the name", " abc.txt\nabc.txt \n",
-         report({error_line("\\\\x20abc.txt", 23), error_line("abc.txt ", 23)})},
+         report({error_line("\\\\x20abc.txt", 23), error_line("abc.txt ", 23)}),
+         reason_line("\\\\x20abc.txt", ENOENT) + reason_line("abc.txt ", ENOENT)},
         {"empty list", "", report({})},
         {"only an end-of-file mark", "\x1A", report({})},
         {"NUL-separated, a name holding a line end", "abc.txt\0line\nend\0"s,
@@ -236,7 +296,7 @@ TEST_F(ListFile, LineEndsBlankLinesAndBlanks)
         dir.write("names.lst", c.list);
         const auto r = run({"@names.lst"});
         EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, progress);
+        EXPECT_EQ(r.err, progress + c.reasons);
         EXPECT_EQ(r.status, c.out.find("error") == std::string::npos ? 0 : 1);
     }
 }
@@ -314,7 +374,8 @@ TEST_F(ListFile, EachListInTurnPastOneThatCannotBeRead)
     const auto r = run({"@a.lst", "@missing.lst", "@b.lst"});
     EXPECT_EQ(r.out, report({value_line("abc.txt", abc_value), error_line("nope", 23),
                              value_line("abc.txt", abc_value)}));
-    EXPECT_EQ(r.err, progress + "crc24: cannot read list file 'missing.lst': No such file or directory\n");
+    EXPECT_EQ(r.err, progress + "crc24: cannot read list file 'missing.lst': No such file or directory\n" +
+                         reason_line("nope", ENOENT));
     EXPECT_EQ(r.status, 1);
 }
 
@@ -360,6 +421,27 @@ std::string all_ok()
     for (const auto& name : tree_names)
         out += ok(name);
     return out;
+}
+std::string none_found(const std::string& report)
+{
+    return "crc24: " + report +
+           ": no entry was found; its names are taken relative to the current directory, and -C DIR takes "
+           "them relative to DIR\n";
+}
+std::string repeated(const std::string& line, int count)
+{
+    std::string lines;
+    for (int i = 0; i < count; ++i)
+        lines += line;
+    return lines;
+}
+// The messages of count malformed lines in a row from line first on.
+std::string first_malformed(const std::string& report, int first, int count)
+{
+    std::string told;
+    for (int line = first; line < first + count; ++line)
+        told += "crc24: " + report + ": line " + std::to_string(line) + ": not a result line\n";
+    return told;
 }
 // Every verdict but the first file's.
 const std::string tail = ok("sub/b.bin") + ok(long_name);
@@ -408,7 +490,15 @@ const check_case check_cases[] = {
      .change = [](const temp_dir& d) { fs::remove(d.path() / "a.txt"); },
      .args = {"--check", "r.crc"},
      .out = verdict_line("a.txt", "error 23") + tail,
-     .err = summary("r.crc", 2, 0, 1, 0, 0),
+     .err = reason_line("a.txt", ENOENT) + summary("r.crc", 2, 0, 1, 0, 0),
+     .status = 1},
+    {.label = "no entry found: one hint that names are taken from the current directory",
+     .change =
+         [](const temp_dir& d) { d.write("g.crc", value_line("gone", "5") + value_line("sub/x", "6")); },
+     .args = {"--check", "g.crc"},
+     .out = verdict_line("gone", "error 23") + verdict_line("sub/x", "error 23"),
+     .err = reason_line("gone", ENOENT) + reason_line("sub/x", ENOENT) + summary("g.crc", 0, 0, 2, 0, 0) +
+            none_found("g.crc"),
      .status = 1},
     {.label = "report on standard input",
      .args = {"--check", "-"},
@@ -475,6 +565,39 @@ const check_case check_cases[] = {
             "crc24: m.crc: line 4: not a result line\n" +
             summary("m.crc", 1, 0, 0, 0, 2),
      .status = 1},
+    {.label = "only the first 10 malformed lines are told, all are counted",
+     .change =
+         [](const temp_dir& d) {
+             d.write("m.crc", value_line("a.txt", abc_value) + "\n" + repeated("?\n", 12));
+         },
+     .args = {"--check", "m.crc"},
+     .out = ok("a.txt"),
+     .err = first_malformed("m.crc", 3, 10) +
+            "crc24: m.crc: line 13 and on: more malformed lines, counted in the summary only\n" +
+            summary("m.crc", 1, 0, 0, 0, 12),
+     .status = 1},
+    {.label = "malformed lines before the first result line are told once it comes",
+     .change =
+         [](const temp_dir& d) { d.write("m.crc", repeated("?\n", 11) + value_line("a.txt", abc_value)); },
+     .args = {"--check", "m.crc"},
+     .out = ok("a.txt"),
+     .err = first_malformed("m.crc", 1, 10) +
+            "crc24: m.crc: line 11 and on: more malformed lines, counted in the summary only\n" +
+            summary("m.crc", 1, 0, 0, 0, 11),
+     .status = 1},
+    {.label = "another tool's file: one message instead of one a line",
+     .change =
+         [](const temp_dir& d) {
+             std::string sums;
+             for (const auto& name : tree_names)
+                 sums += std::string(64, '0') + "  " + name + "\n";
+             d.write("t.sha256", sums);
+         },
+     .args = {"--check", "t.sha256"},
+     .err =
+         "crc24: t.sha256: no result line, only 3 malformed lines; it may be another tool's file, such as a "
+         "sha256sum list\n",
+     .status = 1},
     {.label = "a name holding a NUL is malformed, not the file before it",
      .change =
          [](const temp_dir& d) {
@@ -539,17 +662,28 @@ const check_case check_cases[] = {
          },
      .args = {"-q", "-c", "r.crc"},
      .out = verdict_line("a.txt", "FAILED") + verdict_line("sub/b.bin", "error 23"),
-     .err = summary("r.crc", 1, 1, 1, 0, 0),
+     .err = reason_line("sub/b.bin", ENOENT) + summary("r.crc", 1, 1, 1, 0, 0),
      .status = 1},
-    {.label = "quiet, all OK",
-     .args = {"--check", "--quiet", "r.crc"},
-     .err = summary("r.crc", 3, 0, 0, 0, 0),
-     .status = 0},
+    {.label = "quiet, all OK: nothing at all", .args = {"--check", "--quiet", "r.crc"}, .status = 0},
+    {.label = "quiet: of two reports, only the one with something to tell is summed up",
+     .change = [](const temp_dir& d) { d.write("m.crc", value_line("a.txt", abc_value) + "\nstray\n"); },
+     .args = {"-q", "-c", "r.crc", "m.crc"},
+     .err = "crc24: m.crc: line 3: not a result line\n" + summary("m.crc", 1, 0, 0, 0, 1),
+     .status = 1},
+    {.label = "quiet: a report without a result line is told",
+     .change = [](const temp_dir& d) { d.write("b.crc", banner + "\n"); },
+     .args = {"-q", "-c", "b.crc"},
+     .err = "crc24: b.crc: no result line\n",
+     .status = 1},
     {.label = "status: only the status tells",
      .change = [](const temp_dir& d) { d.write("a.txt", "abd"); },
      .args = {"-c", "--status", "r.crc"},
      .status = 1},
     {.label = "status, all OK", .args = {"-c", "--status", "r.crc"}, .status = 0},
+    {.label = "status: no reason for an error, and no hint",
+     .change = [](const temp_dir& d) { d.write("g.crc", value_line("gone", "5")); },
+     .args = {"-c", "--status", "r.crc", "g.crc"},
+     .status = 1},
     {.label = "status: malformed lines are not told",
      .change = [](const temp_dir& d) { d.write("m.crc", value_line("a.txt", abc_value) + "\nstray\n"); },
      .args = {"-c", "--status", "m.crc"},
@@ -572,7 +706,7 @@ const check_case check_cases[] = {
          },
      .args = {"-c", "--ignore-missing", "r.crc"},
      .out = verdict_line("a.txt", "error 24") + tail,
-     .err = summary("r.crc", 2, 0, 1, 0, 0),
+     .err = reason_line("a.txt", EISDIR) + summary("r.crc", 2, 0, 1, 0, 0),  // no -r in check mode
      .status = 1},
     {.label = "ignore-missing: nothing left to check",
      .change =
@@ -582,12 +716,12 @@ const check_case check_cases[] = {
              fs::remove(d.path() / long_name);
          },
      .args = {"-c", "--ignore-missing", "r.crc"},
-     .err = summary("r.crc", 0, 0, 0, 3, 0) + "crc24: no entry was checked\n",
+     .err = summary("r.crc", 0, 0, 0, 3, 0) + none_found("r.crc") + "crc24: no entry was checked\n",
      .status = 1},
     {.label = "a later --check is a file name",
      .args = {"a.txt", "--check"},
      .out = report({value_line("a.txt", abc_value), error_line("--check", 23)}),
-     .err = progress,
+     .err = progress + reason_line("--check", ENOENT, option_hint),
      .status = 1},
     {.label = "a file called --check",
      .change = [](const temp_dir& d) { d.write("--check", "abc"); },

@@ -159,7 +159,8 @@ TEST_F(Wildcards, PatternsAreReplacedInPlaceBySortedNames)
         SCOPED_TRACE(typed);
         const auto r = run(c.args);
         EXPECT_EQ(checked_names(as_read(r.out)), c.expected());
-        EXPECT_EQ(r.err, as_written(progress));
+        EXPECT_TRUE(r.err.starts_with(as_written(progress))) << r.err;
+        EXPECT_EQ(reasoned_names(as_read(r.err)), checked_names(as_read(r.out), true));
     }
 }
 

@@ -71,7 +71,8 @@ TEST_F(Modes, SlashVWithMoreThanLettersIsAName)
         SCOPED_TRACE(arg);
         const auto r = run("crc24 " + arg);
         EXPECT_EQ(checked_names(without_cr(r.out)), std::vector<std::string>{arg});
-        EXPECT_EQ(r.err, crlf(progress));
+        EXPECT_TRUE(r.err.starts_with(crlf(progress))) << r.err;
+        EXPECT_EQ(reasoned_names(without_cr(r.err)), std::vector<std::string>{arg});
         EXPECT_EQ(r.status, 1);
     }
 }
@@ -102,8 +103,16 @@ using Names = cli_fixture;
 TEST_F(Names, MissingFileAndDirectory)
 {
     fs::create_directory(dir.path() / "sub");
-    const auto r = run("crc24 missing sub");
-    EXPECT_EQ(r.out, crlf(report({error_line("missing", 23), error_line("sub", 24)})));
+    const auto r = run("crc24 missing sub --check");
+    EXPECT_EQ(r.out,
+              crlf(report({error_line("missing", 23), error_line("sub", 24), error_line("--check", 23)})));
+    // The system's own texts, with the hints: a period that ends one gives way to its hint.
+    const std::string denied = platform::describe(ERROR_ACCESS_DENIED);
+    const std::string not_found = platform::describe(ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(r.err, crlf(progress + reason_line("missing", ERROR_FILE_NOT_FOUND) + "crc24: sub: " +
+                          denied.substr(0, denied.find_last_not_of('.') + 1) + walk_hint + "\n" +
+                          "crc24: --check: " + not_found.substr(0, not_found.find_last_not_of('.') + 1) +
+                          option_hint + "\n"));
     EXPECT_EQ(r.status, 1);
 }
 
@@ -245,7 +254,8 @@ TEST_F(CommandLine, SplitByTheQuotingRules)
         SCOPED_TRACE(c.label);
         const auto r = run("crc24 " + c.arguments);
         EXPECT_EQ(checked_names(without_cr(r.out)), c.names);
-        EXPECT_EQ(r.err, crlf(progress));
+        EXPECT_TRUE(r.err.starts_with(crlf(progress))) << r.err;
+        EXPECT_EQ(reasoned_names(without_cr(r.err)), checked_names(without_cr(r.out), true));
     }
 }
 

@@ -1,5 +1,6 @@
 // The real binary under bad input and faults: every row must end in a clear, correct answer.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -53,6 +54,13 @@ struct scenario {
     std::function<void()> afterwards;  // undoes what would keep the scratch directory from going
 };
 
+// Standard error holds the progress line, then a reason for each error line and nothing else.
+void expect_reasons_only(const run_result& r)
+{
+    EXPECT_TRUE(r.err.starts_with(progress)) << r.err;
+    EXPECT_EQ(reasoned_names(r.err), checked_names(r.out, true));
+}
+
 struct fault_row {
     const char* label;
     std::function<scenario(const temp_dir&)> setup;
@@ -63,7 +71,7 @@ std::function<void(const run_result&)> lines_and_status(std::vector<std::string>
 {
     return [=](const run_result& r) {
         EXPECT_EQ(r.out, report(lines));
-        EXPECT_EQ(r.err, progress);
+        expect_reasons_only(r);
         EXPECT_EQ(r.status, status);
     };
 }
@@ -148,7 +156,7 @@ std::function<void(const run_result&)> tails_and_status(std::size_t count, const
 {
     return [=](const run_result& r) {
         EXPECT_EQ(result_tails(r.out), std::vector<std::string>(count, tail));
-        EXPECT_EQ(r.err, progress);
+        expect_reasons_only(r);
         EXPECT_EQ(r.status, status);
     };
 }
@@ -315,7 +323,8 @@ const fault_row fault_rows[] = {
      },
      [](const run_result& r) {
          EXPECT_EQ(checked_names(r.out), (std::vector<std::string>{"abc.txt", "*.txt"}));
-         EXPECT_EQ(r.err, "crc24: cannot read directory '.': Input/output error\n" + progress);
+         EXPECT_EQ(r.err, "crc24: cannot read directory '.': Input/output error\n" + progress +
+                              reason_line("*.txt", ENOENT));
          EXPECT_EQ(r.status, 1);
      }},
     {"directory that may be searched but not listed", unlistable_directory,
@@ -323,7 +332,8 @@ const fault_row fault_rows[] = {
          // Under setpriv the banner names the binary by its path.
          EXPECT_EQ(checked_names(r.out), (std::vector<std::string>{"noread/*", "noread/f"}));
          EXPECT_EQ(result_tails(r.out), (std::vector<std::string>{"error 23", abc_value}));
-         EXPECT_EQ(r.err, unreadable_directory_line("noread/", "Permission denied") + progress);
+         EXPECT_EQ(r.err, unreadable_directory_line("noread/", "Permission denied") + progress +
+                              reason_line("noread/*", ENOENT));
          EXPECT_EQ(r.status, 1);
      }},
     {"a directory that cannot be opened, named with an escape",
@@ -333,7 +343,8 @@ const fault_row fault_rows[] = {
      },
      [](const run_result& r) {
          EXPECT_EQ(r.out, report({error_line("\\e\\x1b[31m/*", 23)}));
-         EXPECT_EQ(r.err, unreadable_directory_line("\\e\\x1b[31m/", "Too many open files") + progress);
+         EXPECT_EQ(r.err, unreadable_directory_line("\\e\\x1b[31m/", "Too many open files") + progress +
+                              reason_line("\\e\\x1b[31m/*", ENOENT));
          EXPECT_EQ(r.status, 1);
      }},
     {"directories that cannot be opened for want of descriptors",
@@ -350,7 +361,9 @@ const fault_row fault_rows[] = {
          // A directory that does not exist is no failure to report.
          EXPECT_EQ(r.err, unreadable_directory_line("sub/", "Too many open files") +
                               unreadable_directory_line(deep, "Too many open files") +
-                              unreadable_directory_line(".", "Too many open files") + progress);
+                              unreadable_directory_line(".", "Too many open files") + progress +
+                              reason_line("sub/*.txt", ENOENT) + reason_line(deep + "a*", ENOENT) +
+                              reason_line("nodir/*", ENOENT) + reason_line("*.txt", ENOENT));
          EXPECT_EQ(r.status, 1);
      }},
     {"patterns in a directory longer than PATH_MAX",
@@ -361,7 +374,7 @@ const fault_row fault_rows[] = {
      [](const run_result& r) {
          const std::string deep = deep_directory_name();
          EXPECT_EQ(r.out, report({value_line(deep + "abc", abc_value), error_line(deep + "nodir/*", 23)}));
-         EXPECT_EQ(r.err, progress);
+         EXPECT_EQ(r.err, progress + reason_line(deep + "nodir/*", ENOENT));
          EXPECT_EQ(r.status, 1);
      }},
     {"sparse file over 4 GiB",

@@ -3,6 +3,7 @@
 // and on one said not to), for a file that one thread reads and one split across threads.
 // A failed read gives error 60 and never a value; a lack of descriptors changes nothing;
 // a file that changes while it is read gets the value of a version it had, or error 60.
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <string>
@@ -134,16 +135,19 @@ void verify(mode m, const run_result& r, const outcome& expected, const std::str
     const std::string message = expected.changed ? changed_message() : "";
     const std::optional<std::string> value =
         expected.content ? value_of(*expected.content) : std::optional<std::string>();
+    // A file that changed each time was told of before its line; any other failure is the
+    // fault's read error.
+    const std::string reason = !value && !expected.changed ? reason_line(faulted, EIO) : "";
     if (m == mode::check) {
         const bool ok = value == original_value;
         const std::string verdict = !value ? "error 60" : ok ? "OK" : "FAILED";
         EXPECT_EQ(r.out, verdict_line(faulted, verdict));
-        EXPECT_EQ(r.err, message + summary("report.crc", ok, value && !ok, !value, 0, 0));
+        EXPECT_EQ(r.err, message + reason + summary("report.crc", ok, value && !ok, !value, 0, 0));
         EXPECT_EQ(r.status, ok ? 0 : 1);
         return;
     }
     EXPECT_EQ(r.out, report({value ? value_line(faulted, *value) : error_line(faulted, 60)}));
-    EXPECT_EQ(r.err, progress + message);
+    EXPECT_EQ(r.err, progress + message + reason);
     EXPECT_EQ(r.status, value ? 0 : 1);
 }
 

@@ -158,14 +158,17 @@ TEST(Platform, FactsAheadOfTheTurnOnlyForRegularFiles)
             cases.push_back({name, std::nullopt});
     platform::device_facts devices;
     for (const auto& c : cases) {
-        bool missing = !c.missing;
+        int missing = c.missing ? 0 : -1;
         const auto facts = platform::regular_file_facts(c.name.c_str(), devices, &missing);
         EXPECT_EQ(facts.has_value(), c.size.has_value()) << shown(c.name);
         if (facts && c.size) {
             EXPECT_EQ(facts->size, *c.size) << shown(c.name);
         }
         if (!facts) {
-            EXPECT_EQ(missing, c.missing) << shown(c.name);
+            EXPECT_EQ(missing != 0, c.missing) << shown(c.name);
+            if (c.missing) {
+                EXPECT_EQ(platform::command_code(missing), platform::error_not_found) << shown(c.name);
+            }
         }
     }
 }

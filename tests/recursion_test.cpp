@@ -1,6 +1,7 @@
 // crc24 -r, end to end: the order and the names, links and special files, directories
 // that cannot be read, any number of threads, and the report checked back.
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -57,6 +58,7 @@ TEST(Recursion, DirectoriesAreWalkedDepthFirstInByteOrderAndOtherNamesCheckedAsE
         strings args;
         std::string out;
         int status;
+        std::string reasons = {};
     };
     const order_case cases[] = {
         {{"t"}, abc_report(example_order), 0},
@@ -64,13 +66,16 @@ TEST(Recursion, DirectoriesAreWalkedDepthFirstInByteOrderAndOtherNamesCheckedAsE
         {{"./t//b"}, abc_report({"./t//b/c"}), 0},
         {{"t/b", "x.txt", "t/B2"}, abc_report({"t/b/c", "x.txt", "t/B2/deep/z"}), 0},
         {{"t/empty"}, report({}), 0},
-        {{"nope", "t/a"}, report({error_line("nope", 23), value_line("t/a", abc_value)}), 1},
+        {{"nope", "t/a"},
+         report({error_line("nope", 23), value_line("t/a", abc_value)}),
+         1,
+         reason_line("nope", ENOENT)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front());
         const auto r = walk(dir, c.args);
         EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, progress);
+        EXPECT_EQ(r.err, progress + c.reasons);
         EXPECT_EQ(r.status, c.status);
     }
 }
@@ -99,7 +104,7 @@ TEST(Recursion, LinksToFilesAreCheckedAndNoLinkToADirectoryIsFollowed)
     make_links(dir);
     auto r = walk(dir, {"t"});
     EXPECT_EQ(r.out, links_report);
-    EXPECT_EQ(r.err, progress);
+    EXPECT_EQ(r.err, progress + reason_line("t/dangling", ENOENT));
     EXPECT_EQ(r.status, 1);
 
     // Named by the user, a link to a directory is walked.
@@ -173,14 +178,14 @@ TEST(Recursion, DirectoryWhoseListingFailsGetsError24)
                                "ASAN_OPTIONS=verify_asan_link_order=0"};
         auto r = walk(dir, {"t"}, options);
         EXPECT_EQ(r.out, report({error_line("t", 24)})) << fault;
-        EXPECT_EQ(r.err, progress) << fault;
+        EXPECT_EQ(r.err, progress + reason_line("t", EISDIR, unlisted_hint)) << fault;
         EXPECT_EQ(r.status, 1) << fault;
         options.cwd = dir.path();
         r = run_crc24({"--check", "--new=t", "r.crc"}, options);
         EXPECT_EQ(r.out, verdict_line("t/a", "OK") + verdict_line("t", "error 24")) << fault;
-        EXPECT_EQ(r.err,
-                  "crc24: r.crc: 1 checked: 1 OK, 0 FAILED, 0 could not be read; 0 not checked, "
-                  "0 malformed; 0 new\n")
+        EXPECT_EQ(r.err, reason_line("t", EISDIR, unlisted_hint) +
+                             "crc24: r.crc: 1 checked: 1 OK, 0 FAILED, 0 could not be read; 0 not checked, "
+                             "0 malformed; 0 new\n")
             << fault;
         EXPECT_EQ(r.status, 1) << fault;
     }

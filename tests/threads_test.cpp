@@ -150,7 +150,7 @@ TEST(Threads, CheckModeGivesVerdictsInReportOrder)
 {
     temp_dir dir;
     const auto big = random_bytes(reader::split_threshold + reader::read_block * 3, 4);
-    std::string stored, expected;
+    std::string stored, expected, reasons;
     for (int i = 0; i < 400; ++i) {
         const std::string name = std::string("f").append(std::to_string(i));
         const std::string bytes = i == 7 ? std::string(big.begin(), big.end()) : name;
@@ -162,6 +162,7 @@ TEST(Threads, CheckModeGivesVerdictsInReportOrder)
         } else if (i % 50 == 4) {
             fs::remove(dir.path() / name);
             expected += verdict_line(name, "error 23");
+            reasons += reason_line(name, ENOENT);
         } else {
             expected += verdict_line(name, "OK");
         }
@@ -174,7 +175,7 @@ TEST(Threads, CheckModeGivesVerdictsInReportOrder)
         const thread_setting setting(threads);
         const run_result r = run_crc24({"--check", "r.crc"}, options);
         EXPECT_EQ(r.out, expected);
-        EXPECT_EQ(r.err, summary("r.crc", 384, 8, 8, 0, 0));
+        EXPECT_EQ(r.err, reasons + summary("r.crc", 384, 8, 8, 0, 0));
         EXPECT_EQ(r.status, 1);
     }
 }

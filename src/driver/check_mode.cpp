@@ -10,38 +10,15 @@
 #include "driver/settings.h"
 
 #include "directory_change.h"
+#include "error_reasons.h"
 #include "input_sources.h"
 #include "new_files.h"
 #include "read_run.h"
+#include "report_tally.h"
 
 namespace driver {
 
 namespace {
-
-// What checking one report came to.
-struct report_tally {
-    std::size_t ok = 0, failed = 0, unreadable = 0, not_checked = 0, malformed = 0;
-    std::size_t new_files = 0;  // found by --new, which counts them with the last report
-    std::size_t checked() const { return ok + failed + unreadable; }
-    bool holds_result_lines() const { return checked() + not_checked + malformed > 0; }
-
-    report_tally& operator+=(const report_tally& more)
-    {
-        ok += more.ok;
-        failed += more.failed;
-        unreadable += more.unreadable;
-        not_checked += more.not_checked;
-        malformed += more.malformed;
-        new_files += more.new_files;
-        return *this;
-    }
-};
-
-// Whether a report, with the new files counted with it, holds anything that is not OK.
-bool anything_not_ok(const report_tally& t)
-{
-    return t.failed > 0 || t.unreadable > 0 || t.malformed > 0 || t.new_files > 0 || !t.holds_result_lines();
-}
 
 // One verdict line per checked entry, in report order, as the options ask; each entry's
 // tag is the value that its report holds.
@@ -53,6 +30,9 @@ public:
     }
     void put(const std::string& name, entry_tag stored, const reader::file_checksum& result) override
     {
+        ++tally.looked_up;
+        if (result.code == platform::error_not_found)
+            ++tally.not_found;
         if (result.code == platform::error_not_found && options.ignore_missing) {
             ++tally.not_checked;
             return;
@@ -77,6 +57,10 @@ public:
         if (options.status_only)
             return;
         pending.add(result_text(name, verdict));
+        if (result.code == 0)
+            return;
+        flush();  // its line, then why
+        output.err(error_reason(name, result, origin));
     }
     // A file that no entry names; it is not read.
     void put_new(const std::string& name)
@@ -86,6 +70,8 @@ public:
             pending.add(result_text(name, "NEW"));
     }
     void flush() override { pending.flush(); }
+    // From now on the names come from the walk of the --new directories, typed as -r's.
+    void walking_new_directories() { origin = {name_origin::source::command_line, true}; }
     // What the verdicts since the last call came to; from then on they count anew.
     report_tally counted() { return std::exchange(tally, {}); }
 
@@ -94,28 +80,13 @@ private:
     run_output& output;
     pending_lines pending;
     report_tally tally;
+    name_origin origin{name_origin::source::report};
 };
 
 void report_failed(const std::string& report_name, int system_error, run_output& output)
 {
     output.err("crc24: cannot read report '" + escaped_name(report_name) +
                "': " + platform::describe(system_error) + "\n");
-}
-
-// With --new, the count of new files ends the summary.
-void summarize(const std::string& report_name, const report_tally& t, bool audit, run_output& output)
-{
-    std::string text = "crc24: " + escaped_name(report_name) + ": ";
-    if (!t.holds_result_lines())
-        text += "no result line";
-    else
-        text += std::to_string(t.checked()) + " checked: " + std::to_string(t.ok) + " OK, " +
-                std::to_string(t.failed) + " FAILED, " + std::to_string(t.unreadable) +
-                " could not be read; " + std::to_string(t.not_checked) + " not checked, " +
-                std::to_string(t.malformed) + " malformed";
-    if (audit)
-        text += "; " + std::to_string(t.new_files) + " new";
-    output.err(text + "\n");
 }
 
 // Hands the entries of one report to the reads, in report order, as its lines arrive.
@@ -148,24 +119,47 @@ private:
         case report_line::kind::skipped:
             return;
         case report_line::kind::error:
+            result_line_seen();
             ++tally.not_checked;
             return;
         case report_line::kind::value:
+            result_line_seen();
             reads.add(std::move(line.name), line.number);
             return;
         case report_line::kind::malformed:
             malformed(line_number, "not a result line");
         }
     }
+    // Told only for the first few: a file of another kind would bury everything else.
+    // Until a result line shows that this is a report, they are held back: a file with
+    // none gets one line in its summary instead.
     void malformed(std::size_t line_number, const std::string& why)
     {
         ++tally.malformed;
-        if (!tell_malformed)
+        if (!tell_malformed || tally.malformed > malformed_told + 1)
             return;
+        std::string message = "crc24: " + escaped_name(report_name) + ": line " + std::to_string(line_number);
+        message += tally.malformed > malformed_told
+                       ? " and on: more malformed lines, counted in the summary only\n"
+                       : ": " + why + "\n";
+        if (!result_line_found) {
+            withheld += message;
+            return;
+        }
         reads.finish_all();  // the verdicts before it come out before the message
-        output.err("crc24: " + escaped_name(report_name) + ": line " + std::to_string(line_number) + ": " +
-                   why + "\n");
+        output.err(message);
     }
+    void result_line_seen()
+    {
+        if (result_line_found)
+            return;
+        result_line_found = true;
+        output.err(std::exchange(withheld, {}));  // no verdict comes before the first result line
+    }
+
+    static constexpr std::size_t malformed_told = 10;
+    bool result_line_found = false;
+    std::string withheld;  // the messages of the malformed lines before the first result line
 
     const std::string& report_name;
     const bool tell_malformed;
@@ -224,9 +218,15 @@ int check_reports(args::typed_arguments reports, const check_options& options,
     known_names known;
     // With --new, the last report's summary waits to count the new files.
     std::optional<std::pair<std::string, report_tally>> held_summary;
+    // A quiet check tells a report only when something in it was not OK.
     const auto write_summary = [&](bool counts_new) {
-        if (held_summary)
-            summarize(held_summary->first, held_summary->second, counts_new, output);
+        if (!held_summary)
+            return;
+        const auto& [name, t] = *held_summary;
+        if (!options.quiet || anything_not_ok(t))
+            summarize(name, t, counts_new, output);
+        if (t.none_found())
+            output.err(none_found_hint(name));
         held_summary.reset();
     };
     bool all_ok = true;
@@ -245,6 +245,7 @@ int check_reports(args::typed_arguments reports, const check_options& options,
     }
     if (audit) {
         known.sort();
+        lines.walking_new_directories();
         name_feed feed = run.feed(true);
         find_new_files(options.new_directories, known, feed, run.window(),
                        [&lines](const std::string& name) { lines.put_new(name); });

@@ -10,6 +10,7 @@
 #include "reader/read_file.h"
 
 #include "directory_change.h"
+#include "error_reasons.h"
 #include "input_sources.h"
 #include "name_feed.h"
 #include "read_run.h"
@@ -23,7 +24,7 @@ namespace {
 // end, and the status they give.
 class result_lines final : public result_sink {
 public:
-    explicit result_lines(run_output& output) : output(output), pending(output) {}
+    result_lines(run_output& output, name_origin origin) : output(output), pending(output), origin(origin) {}
     void put(const std::string& name, entry_tag, const reader::file_checksum& result) override
     {
         if (result.changed) {
@@ -34,8 +35,11 @@ public:
                                         ? std::to_string(static_cast<unsigned long>(result.value))
                                         : "error " + std::to_string(result.code);
         pending.add(result_text(name, verdict));
-        if (result.code != 0)
-            rc = 1;
+        if (result.code == 0)
+            return;
+        rc = 1;
+        flush();  // its line, then why
+        output.err(error_reason(name, result, origin));
     }
     void flush() override { pending.flush(); }
     int status() const { return rc; }
@@ -43,6 +47,7 @@ public:
 private:
     run_output& output;
     pending_lines pending;
+    const name_origin origin;
     int rc = 0;
 };
 
@@ -137,7 +142,7 @@ int compute_names(const parsed_command& command, const char* program, const run_
                         command.recursive ? platform::pattern_matches::files_and_directories
                                           : platform::pattern_matches::files);
     write_banner(program, output);
-    result_lines lines(output);
+    result_lines lines(output, {name_origin::source::command_line, command.recursive});
     read_run run(settings, output.meter(), lines);
     name_feed feed = run.feed(command.recursive);
     read_names(names, run.window(), feed, lines, settings.kernel, output.meter());
@@ -153,7 +158,7 @@ int compute_lists(const parsed_command& command, const char* program, const run_
         !(anchor_here(sources, output) && enter_directories(command.directories, output)))
         return 1;
     write_banner(program, output);
-    result_lines lines(output);
+    result_lines lines(output, {name_origin::source::list, command.recursive});
     read_run run(settings, output.meter(), lines);
     name_feed feed = run.feed(command.recursive);
     const auto kind = command.nul_lists ? record_splitter::kind::nul_list : record_splitter::kind::list;

@@ -21,11 +21,11 @@ std::optional<reader::file_checksum> read_ahead(const std::string& name, reader:
                                                 platform::device_facts& devices,
                                                 crc24::kernel_function kernel)
 {
-    bool missing = false;
+    int missing = 0;
     const auto facts = platform::regular_file_facts(name.c_str(), devices, &missing);
     // Opening it at its turn would find nothing either: no turn need be waited for.
-    if (missing)
-        return reader::file_checksum{.code = platform::error_not_found};
+    if (missing != 0)
+        return reader::file_checksum{.code = platform::error_not_found, .system_error = missing};
     if (!facts)
         return std::nullopt;
     // What a spinning disk still has to give is read at the file's turn, by one reader in order.

@@ -187,12 +187,12 @@ bool input_file::would_wait_for_disk() const
     return memory_only && (last_error == EAGAIN || last_error == EOPNOTSUPP);
 }
 
-std::optional<name_facts> regular_file_facts(const char* name, device_facts& devices, bool* missing)
+std::optional<name_facts> regular_file_facts(const char* name, device_facts& devices, int* missing)
 {
     struct stat info;
     const bool found = status_of(name, true, info);
     if (missing)
-        *missing = !found && (errno == ENOENT || errno == ENOTDIR);
+        *missing = !found && (errno == ENOENT || errno == ENOTDIR) ? errno : 0;
     if (!found)
         return std::nullopt;
     if (!S_ISREG(info.st_mode))

@@ -222,10 +222,10 @@ bool on_seek_penalty_volume(const std::wstring& path, device_facts& devices)
 
 }  // namespace
 
-std::optional<name_facts> regular_file_facts(const char* name, device_facts& devices, bool* missing)
+std::optional<name_facts> regular_file_facts(const char* name, device_facts& devices, int* missing)
 {
     if (missing)
-        *missing = false;  // not told here: every name that is no plain file waits for its turn
+        *missing = 0;  // not told here: every name that is no plain file waits for its turn
     // Device names (NUL, CON, \\.\pipe\...) keep their own form: they are no files.
     const std::wstring path = long_path(widen(name));
     if (!path.starts_with(L"\\\\?\\"))

@@ -90,6 +90,7 @@ running_sum read_whole(platform::input_file& file, const read_options& options, 
     }
     if (got < 0)
         return {.code = platform::command_code(file.system_error()),
+                .system_error = file.system_error(),
                 .waited_for_disk = file.would_wait_for_disk()};
     if (opened && sum.code == 0 && !sum.waited_for_disk)
         sum.changed = sum.changed || done != size || file.version() != opened;
@@ -101,7 +102,7 @@ running_sum read_whole(platform::input_file& file, const read_options& options, 
 file_checksum finished(const running_sum& sum)
 {
     if (sum.code || sum.waited_for_disk)
-        return {.code = sum.code, .waited_for_disk = sum.waited_for_disk};
+        return {.code = sum.code, .system_error = sum.system_error, .waited_for_disk = sum.waited_for_disk};
     if (sum.changed)
         return {.code = platform::error_other, .changed = true};
     return {.value = crc24::crcupdate(0xFF, sum.accum)};
@@ -112,6 +113,7 @@ file_checksum read_once(const char* name, const read_options& options, read_prog
     platform::input_file file;
     if (!file.open(name, options.devices))
         return {.code = platform::command_code(file.system_error()),
+                .system_error = file.system_error(),
                 .out_of_handles = platform::out_of_handles(file.system_error())};
     if (options.memory_only && !file.read_memory_only())
         return {.waited_for_disk = true};
@@ -124,7 +126,7 @@ file_checksum read_standard_input(crc24::kernel_function kernel, read_progress* 
 {
     platform::input_file in;
     if (!in.open_standard_input())
-        return {.code = platform::command_code(in.system_error())};
+        return {.code = platform::command_code(in.system_error()), .system_error = in.system_error()};
     read_options options;
     options.kernel = kernel;
     return finished(read_whole(in, options, progress, false));

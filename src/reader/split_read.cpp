@@ -78,6 +78,7 @@ running_sum split_read::read_chunk(platform::input_file& from, std::uint64_t ind
         const std::ptrdiff_t got = from.read_at(buffer, want, at);
         if (got < 0)
             return {.code = platform::command_code(from.system_error()),
+                    .system_error = from.system_error(),
                     .waited_for_disk = from.would_wait_for_disk()};
         if (got == 0)
             return {.changed = true};  // the file is shorter now than at its open
@@ -94,6 +95,7 @@ void split_read::join(const running_sum& chunk)
     sum.accum ^= chunk.accum;
     if (chunk.code && !sum.code) {
         sum.code = chunk.code;
+        sum.system_error = chunk.system_error;
         sum.waited_for_disk = chunk.waited_for_disk;
     }
     sum.changed = sum.changed || chunk.changed;

@@ -14,6 +14,7 @@ namespace reader {
 struct running_sum {
     crc24::crcword accum = 0;
     int code = 0;                  // 0, or the command's error code of the read that failed
+    int system_error = 0;          // the platform's error number behind code
     bool waited_for_disk = false;  // memory only, and some of the file was not in memory
     bool changed = false;  // it gave fewer or more bytes than its size at the open, or another version
 };

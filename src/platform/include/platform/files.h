@@ -81,10 +81,10 @@ struct name_facts {
 // No value unless the name is a regular file, after links, whose reading has no side
 // effect and gives what its size says: not a FIFO, device or directory, nor a file of
 // /proc, /sys or another file system that makes its files up as they are read.
-// rotational is false wherever the disk cannot be told. missing, where given, tells
-// whether the name names nothing (no such file or folder, a dangling link), so that
-// opening it would fail as not found too; it stays false where that cannot be told.
-std::optional<name_facts> regular_file_facts(const char* name, device_facts& devices,
-                                             bool* missing = nullptr);
+// rotational is false wherever the disk cannot be told. missing, where given, gets the
+// error number when the name names nothing (no such file or folder, a dangling link), so
+// that opening it would fail as not found too with that error; else, or where that cannot
+// be told, 0.
+std::optional<name_facts> regular_file_facts(const char* name, device_facts& devices, int* missing = nullptr);
 
 }  // namespace platform

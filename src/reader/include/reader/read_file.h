@@ -65,6 +65,7 @@ struct read_options {
 struct file_checksum {
     crc24::crcword value = 0;      // the command's value, when code is 0
     int code = 0;                  // 0, or the command's error code: 23, 24 or 60
+    int system_error = 0;          // with a code, the platform's error number behind it, if any
     bool waited_for_disk = false;  // reading only from memory was asked for and was not possible
     bool changed = false;  // code 60: the file changed while it was read, and again when read once more
     bool out_of_handles = false;  // code 60: no handle was left to open it with
