@@ -20,7 +20,7 @@ zsh -fc 'autoload -U compinit; compinit -u -d $2; source $1 || exit 1
     [[ $_comps[crc24] == _crc24 ]] || { print "FAIL: sourced, $1 does not bind crc24"; exit 1 }
     _arguments() { print -rl -- "$@" }
     _crc24' zsh "$file" "$scratch/zcompdump" >"$scratch/specs" || { cat "$scratch/specs"; fail "sourcing $file failed"; }
-# A spec is (EXCLUDED)*OPTION then + or = for an argument, then [DESCRIPTION].
+# An _arguments entry is (EXCLUDED)*OPTION then + or = for an argument, then [DESCRIPTION].
 sed -n 's/^\(([^)]*)\)\{0,1\}\*\{0,1\}\(-[^[+=]*\)[+=]\{0,1\}\[.*/\2/p' "$scratch/specs" | LC_ALL=C sort -u >"$scratch/offered"
 failures=0
 while read -r option; do
