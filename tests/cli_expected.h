@@ -1,12 +1,24 @@
 // What the command writes, as the program itself writes it: LF line ends.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "notice.h"
 #include "platform/errors.h"
+
+// The system's error number for a name that names nothing, whose text the reasons show.
+#ifdef _WIN32
+inline constexpr int missing_error = ERROR_FILE_NOT_FOUND;
+#else
+inline constexpr int missing_error = ENOENT;
+#endif
 
 inline const std::string progress = "please wait (larger files take longer)...\n";
 inline std::string banner_of(const std::string& program)

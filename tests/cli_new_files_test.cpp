@@ -1,11 +1,6 @@
 // The check mode's --new: the files under directories that no entry of the reports names,
 // in the real command on POSIX and on Windows.
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -23,12 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-#ifdef _WIN32
-constexpr int not_found = ERROR_FILE_NOT_FOUND;
-#else
-constexpr int not_found = ENOENT;
-#endif
 
 // A name as the walk shows it here: this platform's separator between its parts.
 std::string shown(std::string name)
@@ -122,7 +111,7 @@ const new_case new_cases[] = {
      no_change,
      {"-c", "--new=nosuch", "r.crc"},
      all_ok + line("nosuch", "error 23"),
-     reason_line("nosuch", not_found) + audit_summary("r.crc", 2, 0, 0, 0),
+     reason_line("nosuch", missing_error) + audit_summary("r.crc", 2, 0, 0, 0),
      1},
     {"a missing and a failed file with a new one",
      [](const temp_dir& d) {
@@ -132,7 +121,7 @@ const new_case new_cases[] = {
      },
      {"-c", "--new=t", "r.crc"},
      line("t/a.txt", "error 23") + line("t/sub/b.txt", "FAILED") + line("t/c", "NEW"),
-     reason_line(shown("t/a.txt"), not_found) + audit_summary("r.crc", 0, 1, 1, 1),
+     reason_line(shown("t/a.txt"), missing_error) + audit_summary("r.crc", 0, 1, 1, 1),
      1},
     {"a missing file that the report names is not new",
      [](const temp_dir& d) { fs::remove(d.path() / "t/a.txt"); },

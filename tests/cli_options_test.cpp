@@ -22,11 +22,9 @@ namespace {
 
 #ifdef _WIN32
 constexpr char separator[] = "\\";
-constexpr int not_found = ERROR_FILE_NOT_FOUND;
 constexpr int not_a_directory = ERROR_DIRECTORY;
 #else
 constexpr char separator[] = "/";
-constexpr int not_found = ENOENT;
 constexpr int not_a_directory = ENOTDIR;
 #endif
 
@@ -107,9 +105,9 @@ TEST_F(Directory, NamesComeFromItListsAndReportsFromTheStart)
 TEST_F(Directory, OneThatCannotBeEnteredIsRefused)
 {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"-C", "nope", "f"}, "cannot enter directory 'nope': " + platform::describe(not_found)},
+        {{"-C", "nope", "f"}, "cannot enter directory 'nope': " + platform::describe(missing_error)},
         {{"-C", "b", "-C", "nope", "@names.lst"},
-         "cannot enter directory 'nope': " + platform::describe(not_found)},
+         "cannot enter directory 'nope': " + platform::describe(missing_error)},
         {{"-C", "b/f", "-c", "r.crc"},
          "cannot enter directory 'b/f': " + platform::describe(not_a_directory)},
     };
