@@ -111,7 +111,7 @@ public:
     }
 
 private:
-    byte* buffer(unsigned i) const { return buffers.get() + std::size_t{i} * slot_bytes; }
+    byte* buffer(unsigned i) const { return &buffers[std::size_t{i} * slot_bytes]; }
 
     io_uring_sqe* next_sqe()
     {
