@@ -1,15 +1,18 @@
 // The floor for checking many files on several threads: THREADS threads take the
 // names one after another from a shared count, and open, read and close each file in
-// the command's blocks, touching every byte, with no checksum and no order.
-// Usage: read_many THREADS FILE...
+// the command's blocks, touching every byte, with no checksum and no order. With
+// --private-tables each thread first takes a descriptor table of its own, so that
+// its opens and closes do not wait on the other threads' for the process's one table.
+// Usage: read_many [--private-tables] THREADS FILE...
+#include <sched.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "platform/console.h"
 #include "platform/files.h"
@@ -23,8 +26,13 @@ struct block_deleter {
 };
 
 // Touches every byte of the named files that the shared count hands this thread.
-std::uint64_t read_files(char** names, int count, std::atomic<int>& next, std::atomic<bool>& failed)
+std::uint64_t read_files(char** names, int count, std::atomic<int>& next, std::atomic<bool>& failed,
+                         bool private_table)
 {
+    if (private_table && ::unshare(CLONE_FILES) != 0) {
+        failed = true;
+        return 0;
+    }
     const std::unique_ptr<byte[], block_deleter> buffer(new (std::align_val_t{64}) byte[reader::read_block]);
     std::uint64_t all = 0;
     for (int i; (i = next++) < count;) {
@@ -45,21 +53,17 @@ std::uint64_t read_files(char** names, int count, std::atomic<int>& next, std::a
 
 int main(int argc, char** argv)
 {
-    const unsigned long threads = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 0;
+    const bool private_tables = argc > 1 && std::strcmp(argv[1], "--private-tables") == 0;
+    const int first = private_tables ? 2 : 1;
+    const unsigned long threads = argc > first ? std::strtoul(argv[first], nullptr, 10) : 0;
     if (threads == 0) {
-        platform::write(platform::console::err, "usage: read_many THREADS FILE...\n");
+        platform::write(platform::console::err, "usage: read_many [--private-tables] THREADS FILE...\n");
         return 1;
     }
-    std::atomic<int> next{2};
+    std::atomic<int> next{first + 1};
     std::atomic<bool> failed{false};
-    std::vector<std::uint64_t> touched(threads, 0);
-    std::vector<std::thread> helpers;
-    for (unsigned long t = 1; t < threads; ++t)
-        helpers.emplace_back([&, t] { touched[t] = read_files(argv, argc, next, failed); });
-    touched[0] = read_files(argv, argc, next, failed);
-    for (auto& helper : helpers)
-        helper.join();
-    print_touched(touched);
+    touch_on_threads(threads,
+                     [&](unsigned long) { return read_files(argv, argc, next, failed, private_tables); });
     if (failed)
         platform::write(platform::console::err, "read_many: a file could not be read whole\n");
     return failed ? 1 : 0;

@@ -128,6 +128,11 @@ cd "$data/small"
 time_set small $(ls)
 # shellcheck disable=SC2046
 time_rounds many 5 -n crc24 "$crc24 $(ls)" -n "read_many $threads" "$build/bench/read_many $threads $(ls)"
+# The list mode beside the floor whose threads each open and close in a descriptor table of their own.
+ls >"$data/small.list"
+# shellcheck disable=SC2046
+time_rounds private 5 -n "crc24 @LIST" "$crc24 @$data/small.list" \
+    -n "read_many --private-tables $threads" "$build/bench/read_many --private-tables $threads $(ls)"
 cd "$data"
 # One small file: the start-up is the whole run. Both thread settings go through env alike.
 time_rounds one 40 -n crc24 "$crc24 one" -n cksum "cksum one" \
@@ -140,7 +145,7 @@ for set in "missing @missing.list" "check --check missing.report" "empty @empty.
 done
 
 # Each "set,command,seconds": the median over the rounds of each round's median.
-for name in big small many one missing check empty; do
+for name in big small many private one missing check empty; do
     cat "$data/$name".*.csv | awk -F, -v set="$name" '$1 != "command" { print set "," $1 "," $4 }'
 done | sort -t, -k1,1 -k2,2 -k3,3g | awk -F, '
     { key = $1 "," $2; seen[key]++; median[key, seen[key]] = $3 }
@@ -168,6 +173,60 @@ for pair in $(seq "$pairs"); do
     echo "$default $one"
 done | awk '{ print $1 / $2 }' | sort -g | awk -v pairs="$pairs" '
     NR == int((pairs + 1) / 2) { print "cold,ratio," $1 }' >>"$data/medians"
+
+# The small files with their data dropped before each run (their names and metadata stay
+# cached): the list mode, the io_uring floor and the thread floor in turn, each round led by
+# the next and every other round in the reverse order, since a cold run after another may
+# start slower or faster for what ran before it; then the median, quartiles and extremes of
+# each and of the ratios within a round.
+cold_files() {
+    "$build/bench/drop_cached" "@$data/small.list"
+    start=$(date +%s%N)
+    "$@" >/dev/null
+    echo $(($(date +%s%N) - start))
+}
+cold_rounds=15
+echo "timing $cold_rounds rounds of the small files out of the cache ..." >&2
+cd "$data/small"
+for round in $(seq "$cold_rounds"); do
+    for turn in 0 1 2; do
+        # shellcheck disable=SC2046
+        case $(((round + (round % 2 ? turn : 3 - turn)) % 3)) in
+        0) echo "$round crc24 $(cold_files "$crc24" "@$data/small.list")" ;;
+        1) echo "$round uring $(cold_files "$build/bench/read_uring" "$threads" $(ls))" ;;
+        2) echo "$round many $(cold_files "$build/bench/read_many" "$threads" $(ls))" ;;
+        esac
+    done
+done | awk '
+    function sort(a, n, i, j, v) {
+        for (i = 2; i <= n; i++) {
+            v = a[i]
+            for (j = i - 1; j >= 1 && a[j] > v; j--)
+                a[j + 1] = a[j]
+            a[j + 1] = v
+        }
+    }
+    function rank(a, n, q) { return a[int(q * (n - 1) + 1.5)] }
+    function spread(label, a, n) {
+        sort(a, n)
+        printf "dropped,%s,%s\ndropped.q1,%s,%s\ndropped.q3,%s,%s\ndropped.min,%s,%s\ndropped.max,%s,%s\n", label,
+               rank(a, n, .5), label, rank(a, n, .25), label, rank(a, n, .75), label, a[1], label, a[n]
+    }
+    { took[$1, $2] = $3 / 1e9; rounds = $1 }
+    END {
+        print "dropped.rounds,count," rounds
+        split("crc24 uring many", labels, " ")
+        for (l = 1; l <= 3; l++) {
+            for (r = 1; r <= rounds; r++)
+                times[r] = took[r, labels[l]]
+            spread(labels[l], times, rounds)
+        }
+        for (l = 2; l <= 3; l++) {
+            for (r = 1; r <= rounds; r++)
+                times[r] = took[r, "crc24"] / took[r, labels[l]]
+            spread("crc24/" labels[l], times, rounds)
+        }
+    }' >>"$data/medians"
 
 # The walk beside the list mode over the same names in the same order, in pairs in
 # turn order as above: on a shared machine single runs swing more than the two differ.
@@ -225,7 +284,7 @@ machine() {
 }
 
 tables() {
-awk -F, -v parallel="$parallel" -v many="read_many $threads" -v before="$data/before" '
+awk -F, -v parallel="$parallel" -v many="read_many $threads" -v threads="$threads" -v before="$data/before" '
     BEGIN {
         while ((getline line < before) > 0) {
             split(line, field, "\t")
@@ -247,6 +306,11 @@ awk -F, -v parallel="$parallel" -v many="read_many $threads" -v before="$data/be
                measured <= limit ? "yes" : "no"
         if (label ~ /^P/ && measured > limit)
             speed_rows_missed++
+    }
+    function dropped(label, key, scale, format) {
+        printf "| %s | " format " | " format " – " format " | " format " – " format " |\n", label,
+               value["dropped", key] * scale, value["dropped.q1", key] * scale, value["dropped.q3", key] * scale,
+               value["dropped.min", key] * scale, value["dropped.max", key] * scale
     }
     function against_one(set, label, limit) {
         target("S6: " label ", `crc24` / `CRC24_THREADS=1`",
@@ -281,6 +345,12 @@ awk -F, -v parallel="$parallel" -v many="read_many $threads" -v before="$data/be
         target("P5: peak RSS, a list of 100,000 names", value["rss", "names"] / 1024, 16, " MiB")
         target("P6: `CRC24_THREADS=1` / `read_baseline`, 1 GiB cached",
                value["big", "crc24 CRC24_THREADS=1"] / value["big", "read_baseline"], 1.25, "")
+        target("P7: 20,000 small files cached, `crc24 @LIST` / `read_many --private-tables " threads "`",
+               value["private", "crc24 @LIST"] / value["private", "read_many --private-tables " threads], 1.25, "")
+        target("P8: 20,000 small files, data dropped, `crc24 @LIST` / `read_uring " threads "`, median of the rounds",
+               value["dropped", "crc24/uring"], 1.30, "")
+        target("P8: 20,000 small files, data dropped, `crc24 @LIST` / `read_many " threads "`, median of the rounds",
+               value["dropped", "crc24/many"], 0.35, "")
         target("S1: one small file, `crc24` / `cksum`", value["one", "crc24"] / value["one", "cksum"], 1.00, "")
         target("S2: one small file, `CRC24_THREADS=1024` / `CRC24_THREADS=1`",
                value["one", "crc24 CRC24_THREADS=1024"] / value["one", "crc24 CRC24_THREADS=1"], 1.50, "")
@@ -295,6 +365,15 @@ awk -F, -v parallel="$parallel" -v many="read_many $threads" -v before="$data/be
         against_one("empty", "1,000,000 empty lines in a list", 1.20)
         target("20,000 files in 200 directories, `crc24 -r` / `crc24 @LIST` of the same names, median of the pairs",
                value["tree", "ratio"], 1.15, "")
+        print ""
+        printf "| %d rounds, the data of the small files dropped before each run | median | quartiles | least – most |\n",
+               value["dropped.rounds", "count"]
+        print "|---|---|---|---|"
+        dropped("`crc24 @LIST`", "crc24", 1000, "%.1f ms")
+        dropped("`read_uring " threads "`", "uring", 1000, "%.1f ms")
+        dropped("`read_many " threads "`", "many", 1000, "%.1f ms")
+        dropped("`crc24 @LIST` / `read_uring " threads "`, in each round", "crc24/uring", 1, "%.2f")
+        dropped("`crc24 @LIST` / `read_many " threads "`, in each round", "crc24/many", 1, "%.2f")
     }' "$data/medians"
 }
 
@@ -313,7 +392,10 @@ five rounds, each round led by the next command in turn). Then come 15 pairs
 of cold reads of a 4 GiB file (evicted with `posix_fadvise(POSIX_FADV_DONTNEED)`
 before each run, in alternating order), 31 pairs of `crc24 -r` over 20,000
 such files in 200 directories beside `crc24 @LIST` of the same names, and the
-peak memory. The times belong to the machine and the day; the ratios,
+peak memory. The small files are also timed as `crc24 @LIST` beside `read_many
+--private-tables` (each thread with a descriptor table of its own), and in 15
+rounds with their data dropped before each run beside `read_uring` (io_uring)
+and `read_many`. The times belong to the machine and the day; the ratios,
 measured side by side, are what carry over.
 
 HEAD

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crc24/checksum.h"
@@ -39,4 +40,19 @@ inline void print_touched(const std::vector<std::uint64_t>& touched)
     for (std::uint64_t t : touched)
         all ^= t;
     platform::write(platform::console::out, std::to_string(all) + "\n");
+}
+
+// Runs work(t) for t from 0 to threads - 1, t = 0 on the calling thread and each other on a
+// thread of its own, and prints what they touched.
+template <class Work>
+void touch_on_threads(unsigned long threads, Work work)
+{
+    std::vector<std::uint64_t> touched(threads, 0);
+    std::vector<std::thread> helpers;
+    for (unsigned long t = 1; t < threads; ++t)
+        helpers.emplace_back([&, t] { touched[t] = work(t); });
+    touched[0] = work(0);
+    for (auto& helper : helpers)
+        helper.join();
+    print_touched(touched);
 }
