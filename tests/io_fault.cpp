@@ -94,7 +94,9 @@ const settings& given()
 // Which opening of the file each descriptor reads, from 1; 0 for any other file.
 constexpr int tracked_descriptors = 1024;
 std::mutex lock;
-int opening_of[tracked_descriptors];
+// The command's workers each have a descriptor table of their own: a number names a file
+// only on the thread that opened it.
+thread_local int opening_of[tracked_descriptors];
 struct opening_state {
     long reads = 0;
     bool changing = false;  // one of the openings that the changes come in
@@ -199,7 +201,7 @@ void write_all(int fd, char fill, off_t from, off_t count)
 // Changes the file that fd reads, through a handle of its own that may write.
 void make_change(int fd, const std::string& action)
 {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const std::string self = "/proc/thread-self/fd/" + std::to_string(fd);
     const int writer = real_openat(AT_FDCWD, self.c_str(), O_WRONLY | O_CLOEXEC, 0);
     struct stat before;
     if (writer < 0 || fstat(writer, &before) != 0)
@@ -273,6 +275,17 @@ ssize_t real_read(int fd, void* buffer, size_t size)
     return real(fd, buffer, size);
 }
 
+// The read end of the FIFO at path, opened without waiting for a writer, and then made to
+// wait in its reads.
+int waiting_read_end(const char* path)
+{
+    static auto* const real_fcntl = next_in_line<int(int, int, ...)>("fcntl");
+    const int fd = real_openat(AT_FDCWD, path, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd >= 0)
+        real_fcntl(fd, F_SETFL, real_fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 // Before a read of the file, with a gate: says that it waits, and waits for a byte; false,
 // with errno EINTR, when a signal handler cuts the wait short, as it would cut the read.
 // Outside the lock, so that the other threads can open, copy and close descriptors meanwhile.
@@ -285,11 +298,15 @@ bool pass_gate(int fd)
         if (opening(fd) == 0)
             return true;
     }
-    static const int arrived =
-        real_openat(AT_FDCWD, (given().gate + ".arrived").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC, 0);
-    static const int gate = real_openat(AT_FDCWD, given().gate.c_str(), O_RDONLY | O_CLOEXEC, 0);
     static std::atomic<bool> gone{false};  // every writer has closed it
-    if (gate < 0 || gone.load())
+    if (gone.load())
+        return true;
+    // Each thread's own, in its own descriptor table. The writer holds the FIFO before the
+    // command starts, so an open that does not wait for one misses nothing.
+    thread_local const int arrived =
+        real_openat(AT_FDCWD, (given().gate + ".arrived").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC, 0);
+    thread_local const int gate = waiting_read_end(given().gate.c_str());
+    if (gate < 0)
         return true;
     (void)!write(arrived, "+", 1);
     char token;
