@@ -29,7 +29,7 @@ struct split_file {
 
 // Reads the file on from done, where the register stands at accum, to its size at the
 // open, in chunks shared with the helpers. A chunk that ends early finds it changed.
-running_sum read_on_split(const split_file& split, crc24::crcword accum, std::uint64_t done,
+running_sum read_on_split(const split_file& file, crc24::crcword accum, std::uint64_t done,
                           const read_options& options, read_progress* progress);
 
 }  // namespace reader
