@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -186,7 +187,11 @@ TEST_F(SplitFile, LinkTurnedToAnotherFileDuringTheSplitGivesTheOpenedFilesValue)
     const auto first = dir.write("first", std::string(opened.begin(), opened.end()));
     const auto second = dir.write("second", std::string(other.begin(), other.end()));
     const fs::path link = dir.path() / "link";
-    fs::create_symlink(first, link);
+    std::error_code refused;
+    fs::create_symlink(first, link, refused);
+    if (refused)
+        GTEST_SKIP() << "no symbolic link here: "
+                     << refused.message();  // Wine, Windows without the privilege
     // At the first report the split has not begun: no helper has opened the name yet.
     change_at_report turn([](std::uint64_t done) { return done == read_block; },
                           [&] {
