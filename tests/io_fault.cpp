@@ -5,7 +5,6 @@
 //   IO_FAULT_EIO_AT=N        its bytes from offset N on cannot be read: EIO
 //   IO_FAULT_SHORT=N         no read of it gives more than N bytes
 //   IO_FAULT_EMFILE_OPEN=K   its Kth open fails with EMFILE ...
-//   IO_FAULT_EMFILE_DUP=K    ... or its Kth dup (dup, F_DUPFD, F_DUPFD_CLOEXEC) ...
 //   IO_FAULT_EMFILE_COUNT=C  ... and so do the C - 1 after it (1 unless set)
 //   IO_FAULT_CHANGE=R:A ...  before the Rth read of an opening (its dups read with it), the
 //                            file changes: A is cut (to half its size), rewrite (the same
@@ -64,7 +63,6 @@ struct settings {
     long eio_at = number_setting("IO_FAULT_EIO_AT", -1);
     long short_reads = number_setting("IO_FAULT_SHORT", -1);
     long emfile_open = number_setting("IO_FAULT_EMFILE_OPEN", -1);
-    long emfile_dup = number_setting("IO_FAULT_EMFILE_DUP", -1);
     long emfile_count = number_setting("IO_FAULT_EMFILE_COUNT", 1);
     std::vector<change> changes = parse_changes(std::getenv("IO_FAULT_CHANGE"));
     long change_opens = number_setting("IO_FAULT_CHANGE_OPENS", -1);
@@ -103,7 +101,7 @@ struct opening_state {
 };
 std::vector<opening_state> openings{{}};
 long changing_openings = 0;
-long opens = 0, dups = 0;
+long opens = 0;
 
 int opening(int fd)
 {
@@ -123,7 +121,7 @@ bool names_the_file(const char* path)
            (name == file || (name.ends_with(file) && name[name.size() - file.size() - 1] == '/'));
 }
 
-// Counts an open or a dup of the file; true, with errno set, when it is one that must fail.
+// Counts an open of the file; true, with errno set, when it is one that must fail.
 bool out_of_descriptors(long& count, long first_failing)
 {
     const long k = ++count;
@@ -258,11 +256,6 @@ std::size_t allowed(int fd, std::size_t size, off_t at)
 template <typename Duplicate>
 int duplicated(int fd, Duplicate duplicate)
 {
-    {
-        const std::lock_guard guard(lock);
-        if (opening(fd) != 0 && out_of_descriptors(dups, given().emfile_dup))
-            return -1;
-    }
     const int copy = duplicate();
     const std::lock_guard guard(lock);
     track(copy, opening(fd));
