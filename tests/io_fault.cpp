@@ -6,6 +6,8 @@
 //   IO_FAULT_SHORT=N         no read of it gives more than N bytes
 //   IO_FAULT_EMFILE_OPEN=K   its Kth open fails with EMFILE ...
 //   IO_FAULT_EMFILE_COUNT=C  ... and so do the C - 1 after it (1 unless set)
+//   IO_FAULT_EMFILE_SECOND=1 every open of it while a descriptor of it is open fails with
+//                            EMFILE: a split read's helpers get no handle of their own
 //   IO_FAULT_CHANGE=R:A ...  before the Rth read of an opening (its dups read with it), the
 //                            file changes: A is cut (to half its size), rewrite (the same
 //                            size, other bytes), grow (by 2 MiB) or empty. Each change moves
@@ -64,6 +66,7 @@ struct settings {
     long short_reads = number_setting("IO_FAULT_SHORT", -1);
     long emfile_open = number_setting("IO_FAULT_EMFILE_OPEN", -1);
     long emfile_count = number_setting("IO_FAULT_EMFILE_COUNT", 1);
+    bool emfile_second = number_setting("IO_FAULT_EMFILE_SECOND", 0) == 1;
     std::vector<change> changes = parse_changes(std::getenv("IO_FAULT_CHANGE"));
     long change_opens = number_setting("IO_FAULT_CHANGE_OPENS", -1);
     long rotational = number_setting("IO_FAULT_ROTATIONAL", -1);
@@ -102,6 +105,7 @@ struct opening_state {
 std::vector<opening_state> openings{{}};
 long changing_openings = 0;
 long opens = 0;
+long open_now = 0;  // descriptors of the file open now, on every thread
 
 int opening(int fd)
 {
@@ -169,10 +173,13 @@ int open_tracked(int directory, const char* path, int flags, mode_t mode)
     if (!names_the_file(path))
         return real_openat(directory, path, flags, mode);
     const std::lock_guard guard(lock);
-    if (out_of_descriptors(opens, given().emfile_open))
+    if (out_of_descriptors(opens, given().emfile_open) || (given().emfile_second && open_now > 0)) {
+        errno = EMFILE;
         return -1;
+    }
     const int fd = real_openat(directory, path, flags, mode);
     if (fd >= 0) {
+        ++open_now;
         openings.emplace_back();
         track(fd, static_cast<int>(openings.size() - 1));
     }
@@ -258,6 +265,8 @@ int duplicated(int fd, Duplicate duplicate)
 {
     const int copy = duplicate();
     const std::lock_guard guard(lock);
+    if (copy >= 0 && opening(fd) != 0)
+        ++open_now;
     track(copy, opening(fd));
     return copy;
 }
@@ -440,6 +449,8 @@ extern "C" int close(int fd)
 {
     {
         const std::lock_guard guard(lock);
+        if (opening(fd) != 0)
+            --open_now;
         track(fd, 0);
     }
     return real_close(fd);

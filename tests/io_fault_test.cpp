@@ -72,9 +72,7 @@ const io_fault_row io_fault_rows[] = {
      read_error},
     {"short reads", always({"IO_FAULT_SHORT=4099"}), unchanged},
     {"no descriptor at its first open", always({"IO_FAULT_EMFILE_OPEN=1"}), unchanged},
-    // The first open is the reading thread's; the split's helpers open the name after it.
-    {"no descriptor for any second handle", always({"IO_FAULT_EMFILE_OPEN=2", "IO_FAULT_EMFILE_COUNT=64"}),
-     unchanged},
+    {"no descriptor for any second handle", always({"IO_FAULT_EMFILE_SECOND=1"}), unchanged},
     {"cut to half its size once", always({"IO_FAULT_CHANGE=2:cut", "IO_FAULT_CHANGE_OPENS=1"}),
      [](const std::string& original) { return outcome{original.substr(0, original.size() / 2)}; }},
     {"rewritten at the same size once", always({"IO_FAULT_CHANGE=2:rewrite", "IO_FAULT_CHANGE_OPENS=1"}),
