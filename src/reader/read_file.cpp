@@ -62,8 +62,9 @@ byte* thread_read_buffer()
 namespace {
 
 // Reads the open file to its end: a named, versioned regular file of known size up to the
-// size it had at its open; standard input, with no name, to its end. Reading more or less than that, or
-// finding another version after the last read, means that the file changed.
+// size it had at its open; standard input, with no name, to its end. Reading more or less
+// than that size, or finding another version after the last read, means that the file
+// changed.
 running_sum read_whole(platform::input_file& file, const char* name, const read_options& options,
                        read_progress* progress)
 {
