@@ -1,7 +1,7 @@
 // The floor for reading one file on several threads: THREADS threads, started
 // once, read each file in turn in CHUNK_KIB pieces at offsets, each taking the
 // next piece in file order from a shared counter, and touch every byte. Each
-// thread takes a handle of its own on each file, as a split read would.
+// thread opens each file by its name and checks its version, as a split read's helper does.
 // Usage: read_parallel THREADS CHUNK_KIB FILE...
 #include <atomic>
 #include <barrier>
@@ -18,7 +18,8 @@ namespace {
 
 // The file that every thread is reading now.
 struct shared_file {
-    platform::input_file* opened = nullptr;
+    const char* name = nullptr;
+    platform::file_version version{};
     std::uint64_t size = 0;
     std::atomic<std::uint64_t> next_chunk{0};
     std::atomic<bool> failed{false};
@@ -37,7 +38,7 @@ struct chunk_buffer {
 std::uint64_t read_chunks(shared_file& file, std::size_t chunk, const chunk_buffer& buffer)
 {
     platform::input_file own;
-    if (!own.open_same(*file.opened)) {
+    if (!own.open(file.name) || own.version() != file.version) {
         file.failed = true;
         return 0;
     }
@@ -103,13 +104,14 @@ int main(int argc, char** argv)
     const chunk_buffer buffer(chunk);
     for (int i = 3; i < argc; ++i) {
         platform::input_file opened;
-        const auto size = opened.open(argv[i]) ? opened.regular_size() : std::nullopt;
-        if (!size) {
+        const auto version = opened.open(argv[i]) ? opened.version() : std::nullopt;
+        if (!version) {
             rc = fail(std::string("not a regular file: ") + argv[i]);
             continue;
         }
-        file.opened = &opened;
-        file.size = *size;
+        file.name = argv[i];
+        file.version = *version;
+        file.size = version->size;
         file.next_chunk = 0;
         sync.arrive_and_wait();
         touched[0] ^= read_chunks(file, chunk, buffer);

@@ -5,8 +5,9 @@
 //   IO_FAULT_EIO_AT=N        its bytes from offset N on cannot be read: EIO
 //   IO_FAULT_SHORT=N         no read of it gives more than N bytes
 //   IO_FAULT_EMFILE_OPEN=K   its Kth open fails with EMFILE ...
-//   IO_FAULT_EMFILE_DUP=K    ... or its Kth dup (dup, F_DUPFD, F_DUPFD_CLOEXEC) ...
 //   IO_FAULT_EMFILE_COUNT=C  ... and so do the C - 1 after it (1 unless set)
+//   IO_FAULT_EMFILE_SECOND=1 every open of it while a descriptor of it is open fails with
+//                            EMFILE: a split read's helpers get no handle of their own
 //   IO_FAULT_CHANGE=R:A ...  before the Rth read of an opening (its dups read with it), the
 //                            file changes: A is cut (to half its size), rewrite (the same
 //                            size, other bytes), grow (by 2 MiB) or empty. Each change moves
@@ -64,8 +65,8 @@ struct settings {
     long eio_at = number_setting("IO_FAULT_EIO_AT", -1);
     long short_reads = number_setting("IO_FAULT_SHORT", -1);
     long emfile_open = number_setting("IO_FAULT_EMFILE_OPEN", -1);
-    long emfile_dup = number_setting("IO_FAULT_EMFILE_DUP", -1);
     long emfile_count = number_setting("IO_FAULT_EMFILE_COUNT", 1);
+    bool emfile_second = number_setting("IO_FAULT_EMFILE_SECOND", 0) == 1;
     std::vector<change> changes = parse_changes(std::getenv("IO_FAULT_CHANGE"));
     long change_opens = number_setting("IO_FAULT_CHANGE_OPENS", -1);
     long rotational = number_setting("IO_FAULT_ROTATIONAL", -1);
@@ -94,14 +95,17 @@ const settings& given()
 // Which opening of the file each descriptor reads, from 1; 0 for any other file.
 constexpr int tracked_descriptors = 1024;
 std::mutex lock;
-int opening_of[tracked_descriptors];
+// The command's workers each have a descriptor table of their own: a number names a file
+// only on the thread that opened it.
+thread_local int opening_of[tracked_descriptors];
 struct opening_state {
     long reads = 0;
     bool changing = false;  // one of the openings that the changes come in
 };
 std::vector<opening_state> openings{{}};
 long changing_openings = 0;
-long opens = 0, dups = 0;
+long opens = 0;
+long open_now = 0;  // descriptors of the file open now, on every thread
 
 int opening(int fd)
 {
@@ -121,7 +125,7 @@ bool names_the_file(const char* path)
            (name == file || (name.ends_with(file) && name[name.size() - file.size() - 1] == '/'));
 }
 
-// Counts an open or a dup of the file; true, with errno set, when it is one that must fail.
+// Counts an open of the file; true, with errno set, when it is one that must fail.
 bool out_of_descriptors(long& count, long first_failing)
 {
     const long k = ++count;
@@ -169,10 +173,13 @@ int open_tracked(int directory, const char* path, int flags, mode_t mode)
     if (!names_the_file(path))
         return real_openat(directory, path, flags, mode);
     const std::lock_guard guard(lock);
-    if (out_of_descriptors(opens, given().emfile_open))
+    if (out_of_descriptors(opens, given().emfile_open) || (given().emfile_second && open_now > 0)) {
+        errno = EMFILE;
         return -1;
+    }
     const int fd = real_openat(directory, path, flags, mode);
     if (fd >= 0) {
+        ++open_now;
         openings.emplace_back();
         track(fd, static_cast<int>(openings.size() - 1));
     }
@@ -199,7 +206,7 @@ void write_all(int fd, char fill, off_t from, off_t count)
 // Changes the file that fd reads, through a handle of its own that may write.
 void make_change(int fd, const std::string& action)
 {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const std::string self = "/proc/thread-self/fd/" + std::to_string(fd);
     const int writer = real_openat(AT_FDCWD, self.c_str(), O_WRONLY | O_CLOEXEC, 0);
     struct stat before;
     if (writer < 0 || fstat(writer, &before) != 0)
@@ -256,13 +263,10 @@ std::size_t allowed(int fd, std::size_t size, off_t at)
 template <typename Duplicate>
 int duplicated(int fd, Duplicate duplicate)
 {
-    {
-        const std::lock_guard guard(lock);
-        if (opening(fd) != 0 && out_of_descriptors(dups, given().emfile_dup))
-            return -1;
-    }
     const int copy = duplicate();
     const std::lock_guard guard(lock);
+    if (copy >= 0 && opening(fd) != 0)
+        ++open_now;
     track(copy, opening(fd));
     return copy;
 }
@@ -271,6 +275,17 @@ ssize_t real_read(int fd, void* buffer, size_t size)
 {
     static auto* const real = next_in_line<ssize_t(int, void*, size_t)>("read");
     return real(fd, buffer, size);
+}
+
+// The read end of the FIFO at path, opened without waiting for a writer, and then made to
+// wait in its reads.
+int waiting_read_end(const char* path)
+{
+    static auto* const real_fcntl = next_in_line<int(int, int, ...)>("fcntl");
+    const int fd = real_openat(AT_FDCWD, path, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd >= 0)
+        real_fcntl(fd, F_SETFL, real_fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 // Before a read of the file, with a gate: says that it waits, and waits for a byte; false,
@@ -285,11 +300,15 @@ bool pass_gate(int fd)
         if (opening(fd) == 0)
             return true;
     }
-    static const int arrived =
-        real_openat(AT_FDCWD, (given().gate + ".arrived").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC, 0);
-    static const int gate = real_openat(AT_FDCWD, given().gate.c_str(), O_RDONLY | O_CLOEXEC, 0);
     static std::atomic<bool> gone{false};  // every writer has closed it
-    if (gate < 0 || gone.load())
+    if (gone.load())
+        return true;
+    // Each thread's own, in its own descriptor table. The writer holds the FIFO before the
+    // command starts, so an open that does not wait for one misses nothing.
+    thread_local const int arrived =
+        real_openat(AT_FDCWD, (given().gate + ".arrived").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC, 0);
+    thread_local const int gate = waiting_read_end(given().gate.c_str());
+    if (gate < 0)
         return true;
     (void)!write(arrived, "+", 1);
     char token;
@@ -430,6 +449,8 @@ extern "C" int close(int fd)
 {
     {
         const std::lock_guard guard(lock);
+        if (opening(fd) != 0)
+            --open_now;
         track(fd, 0);
     }
     return real_close(fd);

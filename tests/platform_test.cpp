@@ -75,27 +75,6 @@ TEST(Platform, ReadAtLeavesTheSequentialPositionAlone)
     EXPECT_EQ(buffer.substr(0, 100), file.bytes.substr(100, 100));
 }
 
-// The name is moved away and another file takes it before the second handle is made.
-// Wine can only reopen a name, and so must refuse.
-TEST(Platform, SameFileStaysTheOneOpenedWhateverHappensToItsName)
-{
-    numbered_file file(6000);
-    fs::rename(file.name, file.dir.path() / "moved");
-    file.dir.write("file", "another file");
-    platform::input_file second;
-    const bool opened = second.open_same(file.input);
-#ifndef _WIN32
-    ASSERT_TRUE(opened);  // a duplicate descriptor is the open file itself
-#endif
-    if (!opened)
-        return;
-    file.input.close();  // the copy's handle is its own
-    std::string buffer(file.bytes.size(), '\0');
-    EXPECT_EQ(second.read_at(buffer.data(), buffer.size(), 0), 6000);
-    EXPECT_EQ(buffer, file.bytes);
-    EXPECT_EQ(second.regular_size(), 6000u);
-}
-
 // What happens to an open file between two looks at its version.
 TEST(Platform, VersionChangesWithTheFile)
 {
@@ -135,14 +114,7 @@ TEST(Platform, NoVersionForASizeOf0)
     EXPECT_EQ(file.input.version(), std::nullopt);
 }
 
-TEST(Platform, SameFileFromAClosedOneFails)
-{
-    platform::input_file closed, copy;
-    EXPECT_FALSE(copy.open_same(closed));
-    EXPECT_EQ(platform::command_code(copy.system_error()), platform::error_other);
-}
-
-// Each thread reads every fourth chunk through a handle of its own.
+// Each thread reads every fourth chunk through a handle of its own, as a split read's helpers do.
 TEST(Platform, ThreadsReadOneFileAtOffsetsTogether)
 {
     constexpr std::size_t chunk = 4096, chunks = 64, threads = 4;
@@ -153,7 +125,7 @@ TEST(Platform, ThreadsReadOneFileAtOffsetsTogether)
     for (std::size_t t = 0; t < threads; ++t)
         workers.emplace_back([&, t] {
             platform::input_file own;
-            ASSERT_TRUE(own.open_same(file.input));
+            ASSERT_TRUE(own.open(utf8(file.name).c_str()));
             for (std::size_t c = t; c < chunks; c += threads) {
                 const std::size_t at = c * chunk;
                 const std::size_t want = std::min(chunk, bytes.size() - at);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -174,6 +175,33 @@ TEST_F(SplitFile, TruncatedWhileSplitGetsTheValueOfTheCutVersion)
     change_at_report cut([](std::uint64_t done) { return done > read_block; },
                          [&file] { fs::resize_file(file, after); }, false);
     EXPECT_EQ(whole_value(sum_of(file, &cut)), reference(after_zeros(init, after), {0xFF}));
+}
+
+// Helpers open the name for handles of their own. A link turned to another file of the same
+// size after the open leaves the file opened as it was, so they must find that and leave
+// the chunks to the calling thread: the value is that of the file opened, never a mix.
+TEST_F(SplitFile, LinkTurnedToAnotherFileDuringTheSplitGivesTheOpenedFilesValue)
+{
+    const auto opened = random_bytes(read_block + split_threshold + 5, 7);
+    const auto other = random_bytes(opened.size(), 8);
+    const auto first = dir.write("first", std::string(opened.begin(), opened.end()));
+    const auto second = dir.write("second", std::string(other.begin(), other.end()));
+    const fs::path link = dir.path() / "link";
+    std::error_code refused;
+    fs::create_symlink(first, link, refused);
+    if (refused)
+        GTEST_SKIP() << "no symbolic link here: "
+                     << refused.message();  // Wine, Windows without the privilege
+    // At the first report the split has not begun: no helper has opened the name yet.
+    change_at_report turn([](std::uint64_t done) { return done == read_block; },
+                          [&] {
+                              fs::create_symlink(second, dir.path() / "turned");
+                              fs::rename(dir.path() / "turned", link);
+                          },
+                          false);
+    const file_checksum sum = sum_of(link, &turn);
+    ASSERT_EQ(sum.code, 0);
+    EXPECT_EQ(sum.value, reported(opened));
 }
 
 }  // namespace

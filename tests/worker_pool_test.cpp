@@ -118,4 +118,31 @@ TEST(WorkerPool, TasksPostedWhileStoppingStillRun)
     EXPECT_EQ(ran, 10);
 }
 
+// What each thread does first (the command gives it a descriptor table of its own there)
+// comes before every task it runs, on every thread started, once.
+TEST(WorkerPool, EachThreadRunsItsFirstStepBeforeItsTasks)
+{
+    static thread_local bool prepared = false;
+    std::atomic<unsigned> first_steps{0}, unprepared_tasks{0};
+    gate held;
+    {
+        worker_pool pool(4, [&] {
+            EXPECT_FALSE(prepared);
+            prepared = true;
+            ++first_steps;
+        });
+        for (int i = 0; i < 4; ++i)
+            pool.post([&] {
+                unprepared_tasks += prepared ? 0 : 1;
+                held.pass();
+            });
+        wait_until_held(held, 4);
+        for (int i = 0; i < 20; ++i)
+            pool.post([&] { unprepared_tasks += prepared ? 0 : 1; });
+        held.open_all();
+    }
+    EXPECT_EQ(first_steps, 4u);
+    EXPECT_EQ(unprepared_tasks, 0u);
+}
+
 }  // namespace

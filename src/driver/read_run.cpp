@@ -1,13 +1,19 @@
 #include "read_run.h"
 
+#include "platform/process.h"
+
 namespace driver {
 
 namespace {
 
-// The pool starts its threads only as the run hands it work.
+// The pool starts its threads only as the run hands it work. Each worker opens and closes
+// its files in a descriptor table of its own: with one table that all threads share, their
+// opens and closes wait on each other, and a run of small cached files spends most of its
+// time there.
 std::unique_ptr<threads::worker_pool> workers_for(unsigned threads)
 {
-    return threads > 1 ? std::make_unique<threads::worker_pool>(threads) : nullptr;
+    return threads > 1 ? std::make_unique<threads::worker_pool>(threads, platform::keep_descriptors_to_thread)
+                       : nullptr;
 }
 
 }  // namespace

@@ -90,19 +90,6 @@ bool input_file::open_standard_input()
     return true;
 }
 
-bool input_file::open_same(const input_file& other)
-{
-    close();
-    // A duplicate shares the open file, so no rename or replacement of the name can come between.
-    const int fd = ::fcntl(static_cast<int>(other.handle), F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) {
-        last_error = errno;
-        return false;
-    }
-    adopt(fd, other.devices);
-    return true;
-}
-
 void input_file::adopt(std::intptr_t new_handle, device_facts* devices_of_file)
 {
     handle = new_handle;

@@ -22,14 +22,6 @@ std::uint64_t high_and_low(DWORD high, DWORD low)
     return (std::uint64_t{high} << 32) | low;
 }
 
-bool same_file(HANDLE one, HANDLE other)
-{
-    BY_HANDLE_FILE_INFORMATION a, b;
-    return GetFileInformationByHandle(one, &a) && GetFileInformationByHandle(other, &b) &&
-           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-           a.nFileIndexLow == b.nFileIndexLow;
-}
-
 }  // namespace
 
 input_file::~input_file()
@@ -62,30 +54,6 @@ bool input_file::open_standard_input()
         return false;
     }
     adopt(reinterpret_cast<std::intptr_t>(own), nullptr);
-    return true;
-}
-
-bool input_file::open_same(const input_file& other)
-{
-    close();
-    if (other.handle == -1) {  // as a HANDLE, -1 would be this process
-        last_error = ERROR_INVALID_HANDLE;
-        return false;
-    }
-    // A new open of the file behind the handle, with a position of its own. Wine opens the
-    // name again instead, which may be another file by now: that is no second handle.
-    const HANDLE file = ReOpenFile(as_handle(other.handle), GENERIC_READ,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
-    if (file == INVALID_HANDLE_VALUE) {
-        last_error = static_cast<int>(GetLastError());
-        return false;
-    }
-    if (!same_file(file, as_handle(other.handle))) {
-        CloseHandle(file);
-        last_error = ERROR_FILE_INVALID;
-        return false;
-    }
-    adopt(reinterpret_cast<std::intptr_t>(file), other.devices);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <malloc.h>
 #include <sched.h>
 #include <sys/sysinfo.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -37,6 +38,29 @@ void settle_before_threads()
         return mallopt(M_ARENA_MAX, per_cpu * get_nprocs()) == 1;
     }();
     static_cast<void>(settled);
+#endif
+}
+
+// The thread sanitizer keeps one record of each descriptor number for the process: it takes
+// descriptor 3 of one table and 3 of another for one object, and stops at a close in one
+// beside a read in the other. Under it, the threads share the table.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define CRC24_ONE_DESCRIPTOR_TABLE
+#endif
+#endif
+#ifdef __SANITIZE_THREAD__
+#define CRC24_ONE_DESCRIPTOR_TABLE
+#endif
+
+void keep_descriptors_to_thread()
+{
+#if defined(CLOSE_RANGE_UNSHARE) && !defined(CRC24_ONE_DESCRIPTOR_TABLE)
+    // A plain unshare would copy every descriptor open at that moment, and the copy would
+    // keep a FIFO or a deleted file open after the calling thread has closed it. This call
+    // unshares and drops all but 0, 1 and 2 at once; before Linux 5.9 it fails, and the
+    // thread shares the table as before. Nothing the command opens crosses threads.
+    static_cast<void>(close_range(3, ~0U, CLOSE_RANGE_UNSHARE));
 #endif
 }
 

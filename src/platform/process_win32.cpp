@@ -32,6 +32,11 @@ void settle_before_threads()
 {
 }
 
+void keep_descriptors_to_thread()
+{
+    // Handles are the process's on Windows, with no table to contend on.
+}
+
 bool is_switch_char(char c)
 {
     return c == '-' || c == '/';

@@ -61,14 +61,15 @@ byte* thread_read_buffer()
 
 namespace {
 
-// Reads the open file to its end: a versioned regular file of known size up to the size
-// it had at its open. Reading more or less than that, or finding another version after
-// the last read, means that the file changed.
-running_sum read_whole(platform::input_file& file, const read_options& options, read_progress* progress,
-                       bool versioned)
+// Reads the open file to its end: a named, versioned regular file of known size up to the
+// size it had at its open; standard input, with no name, to its end. Reading more or less
+// than that size, or finding another version after the last read, means that the file
+// changed.
+running_sum read_whole(platform::input_file& file, const char* name, const read_options& options,
+                       read_progress* progress)
 {
     std::optional<platform::file_version> opened;
-    if (versioned)
+    if (name)
         opened = options.looked_up ? options.looked_up : file.version();
     const std::uint64_t size = opened ? opened->size : 0;  // 0: not known, as for a pipe
     byte* const buffer = thread_read_buffer();
@@ -83,7 +84,7 @@ running_sum read_whole(platform::input_file& file, const read_options& options, 
             progress->advanced(done, size);
         // After the first block: a large file is read on by many threads.
         if (helpers && helpers->count() > 0 && size >= done + split_threshold) {
-            sum = read_on_split(file, sum.accum, done, size, options, progress);
+            sum = read_on_split({file, name, *opened}, sum.accum, done, options, progress);
             done = size;
             break;
         }
@@ -117,7 +118,7 @@ file_checksum read_once(const char* name, const read_options& options, read_prog
                 .out_of_handles = platform::out_of_handles(file.system_error())};
     if (options.memory_only && !file.read_memory_only())
         return {.waited_for_disk = true};
-    return finished(read_whole(file, options, progress, true));
+    return finished(read_whole(file, name, options, progress));
 }
 
 }  // namespace
@@ -129,7 +130,7 @@ file_checksum read_standard_input(crc24::kernel_function kernel, read_progress* 
         return {.code = platform::command_code(in.system_error()), .system_error = in.system_error()};
     read_options options;
     options.kernel = kernel;
-    return finished(read_whole(in, options, progress, false));
+    return finished(read_whole(in, nullptr, options, progress));
 }
 
 file_checksum read_file(const char* name, const read_options& options, read_progress* progress)

@@ -22,13 +22,14 @@ namespace {
 // and is moved to end at once, so the chunks join by exclusive-or in any order.
 class split_read {
 public:
-    split_read(platform::input_file& file, const read_options& options, std::uint64_t begin,
-               std::uint64_t end)
-        : file(file),
+    split_read(const split_file& file, const read_options& options, std::uint64_t begin)
+        : name(file.name),
+          opened(file.opened),
+          devices(options.devices),
           kernel(options.kernel),
           memory_only(options.memory_only),
           begin(begin),
-          end(end),
+          end(file.opened.size),
           chunks((end - begin + split_chunk - 1) / split_chunk)
     {
     }
@@ -38,6 +39,9 @@ public:
     void take_part(platform::input_file& from, read_progress* progress);
     // A helper's part, through a handle of its own, taken before its first chunk and
     // closed before it leaves. A helper that cannot take one leaves the chunks to the others.
+    // Each worker has a descriptor table of its own, so the handle is an open of the name,
+    // kept only when it finds the version that the reading thread opened: a name that
+    // now names another file, or one that changed, leaves the reading to that thread.
     void help();
     // After the reading thread's part: waits until every helper has left, so that none
     // touches the file afterwards.
@@ -54,7 +58,9 @@ private:
     void join(const running_sum& chunk);
     bool chunks_left() const { return next < chunks && sum.code == 0 && !sum.changed; }
 
-    platform::input_file& file;  // read by its owner; open until every helper has left
+    const char* const name;  // the caller's, until every helper has left
+    const platform::file_version opened;
+    platform::device_facts* const devices;
     const crc24::kernel_function kernel;
     const bool memory_only;
     const std::uint64_t begin, end, chunks;
@@ -128,7 +134,7 @@ void split_read::help()
     }
     {
         platform::input_file own_handle;
-        if (own_handle.open_same(file)) {
+        if (own_handle.open(name, devices) && own_handle.version() == opened) {
             if (memory_only)
                 own_handle.read_memory_only();
             take_part(own_handle, nullptr);
@@ -147,14 +153,15 @@ void split_read::wait_until_done()
 
 }  // namespace
 
-running_sum read_on_split(platform::input_file& file, crcword accum, std::uint64_t done, std::uint64_t size,
+running_sum read_on_split(const split_file& file, crcword accum, std::uint64_t done,
                           const read_options& options, read_progress* progress)
 {
-    const auto split = std::make_shared<split_read>(file, options, done, size);
+    const auto split = std::make_shared<split_read>(file, options, done);
+    const std::uint64_t size = file.opened.size;
     helper_threads& helpers = *options.helpers;
     for (unsigned i = 0; i < helpers.count(); ++i)
         helpers.lend([split] { split->help(); });
-    split->take_part(file, progress);
+    split->take_part(file.file, progress);
     split->wait_until_done();
     running_sum sum = split->joined();
     sum.accum ^= crc24::crc24_shift(accum, size - done);

@@ -19,9 +19,17 @@ struct running_sum {
     bool changed = false;  // it gave fewer or more bytes than its size at the open, or another version
 };
 
-// Reads file on from done, where the register stands at accum, to size, its size at the
+// The file being split: its name, and its version at the open, which a helper's own open
+// of the name must find again.
+struct split_file {
+    platform::input_file& file;
+    const char* name;
+    const platform::file_version& opened;
+};
+
+// Reads the file on from done, where the register stands at accum, to its size at the
 // open, in chunks shared with the helpers. A chunk that ends early finds it changed.
-running_sum read_on_split(platform::input_file& file, crc24::crcword accum, std::uint64_t done,
-                          std::uint64_t size, const read_options& options, read_progress* progress);
+running_sum read_on_split(const split_file& file, crc24::crcword accum, std::uint64_t done,
+                          const read_options& options, read_progress* progress);
 
 }  // namespace reader

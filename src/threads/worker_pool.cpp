@@ -2,13 +2,14 @@
 
 #include <cstddef>
 #include <system_error>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/process.h"
 
 namespace threads {
 
-worker_pool::worker_pool(unsigned limit) : most(limit)
+worker_pool::worker_pool(unsigned limit, std::function<void()> first) : most(limit), first(std::move(first))
 {
     platform::settle_before_threads();
 }
@@ -115,6 +116,8 @@ void worker_pool::post_all(std::vector<std::function<void()>>& batch)
 
 void worker_pool::work()
 {
+    if (first)
+        first();
     std::unique_lock guard(lock);
     --fresh;  // from now on it takes a task or sleeps
     for (;;) {

@@ -43,10 +43,6 @@ public:
     // The version of the open file now, where regular_size() has a value other than 0; no
     // value otherwise, since a size of 0 may only mean that it is not known.
     std::optional<file_version> version() const;
-    // Takes a handle of its own on the very file that other has open, never looked up by
-    // name again, so that another thread can read it at offsets beside other. Fails where
-    // the platform cannot make sure that it is the very file.
-    bool open_same(const input_file& other);
     // Reads up to size bytes at offset, leaving read()'s position alone; safe beside reads
     // of the same file through other objects on other threads. Returns the count, short
     // only at the end of the file, or -1 with system_error() set.

@@ -15,6 +15,12 @@ unsigned usable_cpus();
 // that a run holds off while it waits for descriptors.
 void settle_before_threads();
 
+// Gives the calling thread a descriptor table of its own, holding only standard input,
+// output and error: descriptors that it opens after are not in the table that the other
+// threads share, whose opens and closes then do not contend with its own. Where the system
+// cannot, it goes on sharing the process's table.
+void keep_descriptors_to_thread();
+
 // True when c introduces a command-line switch on this platform.
 bool is_switch_char(char c);
 

@@ -15,8 +15,9 @@ namespace threads {
 
 class worker_pool {
 public:
-    // Starts no thread yet; later at most `limit`, fewer when the system refuses more.
-    explicit worker_pool(unsigned limit);
+    // Starts no thread yet; later at most `limit`, fewer when the system refuses more. Each
+    // thread runs first, where given, before it takes a task.
+    explicit worker_pool(unsigned limit, std::function<void()> first = {});
     // Runs what is still queued, then joins every thread.
     ~worker_pool();
     worker_pool(const worker_pool&) = delete;
@@ -37,6 +38,7 @@ private:
     void work();
 
     const unsigned most;
+    const std::function<void()> first;  // read-only once threads start
     std::mutex lock;
     std::condition_variable wake;
     std::condition_variable start_done;
