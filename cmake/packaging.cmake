@@ -21,7 +21,10 @@ set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 if(NOT WIN32)
   set(CPACK_GENERATOR DEB)
 endif()
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The .debs install under /usr; a Windows zip holds bin, lib and include at its top.
+if(NOT WIN32)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+endif()
 set(CPACK_STRIP_FILES ON)
 # crc24_<version>_<architecture>.deb, with the architecture that dpkg reports.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -19,6 +19,9 @@ PKG_CONFIG_LIBDIR=$pc_dir "$cmake" -S "$source/tests/consumer" -B "$scratch/cons
     -Dcrc24_DIR="$config_dir" ${toolchain:+-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_STAGING_PREFIX="$prefix"} \
     >"$scratch/configure.log" 2>&1 || { cat "$scratch/configure.log"; fail "the consumer does not configure"; }
 "$cmake" --build "$scratch/consumer" >"$scratch/build.log" 2>&1 || { cat "$scratch/build.log"; fail "the consumer does not build"; }
-"$ctest" --test-dir "$scratch/consumer" --output-on-failure -V >"$scratch/test.log" 2>&1 ||
+# A cross build's programs have no run path to a staged prefix; qemu-user hands the target's
+# loader this variable alone.
+lib=$(dirname "$(find "$prefix" -name 'libcrc24.so.1' | head -n 1)")
+QEMU_SET_ENV=LD_LIBRARY_PATH=$lib "$ctest" --test-dir "$scratch/consumer" --output-on-failure -V >"$scratch/test.log" 2>&1 ||
     { cat "$scratch/test.log"; fail "the consumer's checks fail"; }
 grep -E ': kernel .*failed$' "$scratch/test.log" | sed 's/^[0-9]*: //'
