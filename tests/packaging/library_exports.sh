@@ -9,7 +9,8 @@ nm=$1 library=$2 header=$3
 need "$nm"
 
 "$nm" -D --defined-only "$library" >"$scratch/symbols" || fail "$nm cannot read $library"
-awk '{ print $NF }' "$scratch/symbols" | LC_ALL=C sort >"$scratch/exported"
+# llvm-nm names the version node's own symbol with its version, as GNU nm does not.
+awk '{ print $NF }' "$scratch/symbols" | sed 's/^CRC24_1@@CRC24_1$/CRC24_1/' | LC_ALL=C sort >"$scratch/exported"
 sed -n 's/^CRC24_API [^(]* \**\(crc24_[a-z0-9_]*\)(.*/\1@@CRC24_1/p' "$header" | LC_ALL=C sort >"$scratch/declared"
 echo CRC24_1 >>"$scratch/declared"
 LC_ALL=C sort -o "$scratch/declared" "$scratch/declared"
