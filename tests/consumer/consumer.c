@@ -1,7 +1,8 @@
 /* A C program built against the installed library through pkg-config. */
 #include "vectors.h"
 
-int main(void)
+int main(int argc, char** argv)
 {
-    return run_checks("C, pkg-config");
+    (void)argc;
+    return run_checks(argv[0]);
 }
