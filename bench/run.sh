@@ -263,6 +263,23 @@ peak_rss one1024 env CRC24_THREADS=1024 "$crc24" "$data/one"
 # shellcheck disable=SC2046
 (cd "$data/small" && peak_rss files "$crc24" $(ls))
 
+# libcrc24's crc24_update beside libgcrypt's CRC-24 and zlib's crc32 on the same buffers: ten
+# repetitions of each, interleaved at random, and the median of each.
+"$build/bench/library_bench" --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
+    awk -F, '$1 ~ /_median"$/ { gsub(/"|_median/, "", $1); split($1, n, "/"); ns[n[1], n[2]] = $3 }
+        END {
+            print "| buffer | `crc24_update` | libgcrypt CRC-24 | / libgcrypt | zlib `crc32` | / zlib |"
+            print "|---|---|---|---|---|---|"
+            split("64 4096 1048576", size, " ")
+            for (i = 1; i <= 3; i++) {
+                s = size[i]
+                printf "| %d B | %.1f ns | %.1f ns | %.2f | %.1f ns | %.2f |\n", s, ns["libcrc24", s],
+                       ns["libgcrypt", s], ns["libcrc24", s] / ns["libgcrypt", s], ns["zlib_crc32", s],
+                       ns["libcrc24", s] / ns["zlib_crc32", s]
+            }
+        }' >"$data/library"
+
 # The measured column of the target table that RESULTS.md holds now, by label, and the notes.
 touch "$results"
 awk -F'|' '
@@ -402,6 +419,10 @@ HEAD
     echo "Machine: $(machine). Build: $(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown), $(date -u +%Y-%m-%d)."
     echo
     tables
+    echo
+    echo "libcrc24 on one core, medians of \`bench/library_bench\` (each library's set-up outside the timing):"
+    echo
+    cat "$data/library"
     if [ -s "$data/notes" ]; then
         echo
         cat "$data/notes"

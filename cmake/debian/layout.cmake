@@ -1,14 +1,17 @@
-# Run by cpack on the staged files, before it makes the .deb, to give them Debian's layout:
-# the man page and the documents compressed (with no name or time in the header, so that
-# two runs give the same bytes), a changelog, LICENSE as a machine-readable copyright file,
-# and the zsh completion where Debian's zsh looks for those of packages.
+# Run by cpack on the staged files, before it makes the .debs, to give them Debian's layout:
+# the man pages and the documents compressed (with no name or time in the header, so that
+# two runs give the same bytes), in each package a changelog and LICENSE as a machine-readable
+# copyright file, and the zsh completion where Debian's zsh looks for those of packages.
+# Each install component is staged in a folder of its own and makes one package.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
 find_program(GZIP gzip REQUIRED)
-set(doc ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/${CPACK_CRC24_DOCDIR})
-set(man ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/${CPACK_CRC24_MANDIR})
-set(zsh ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/${CPACK_CRC24_DATADIR}/zsh)
+set(components command runtime development)
+set(command ${CPACK_TEMPORARY_DIRECTORY}/command${CPACK_PACKAGING_INSTALL_PREFIX})
+set(development ${CPACK_TEMPORARY_DIRECTORY}/development${CPACK_PACKAGING_INSTALL_PREFIX})
+set(doc ${command}/${CPACK_CRC24_DOCDIR})
+set(zsh ${command}/${CPACK_CRC24_DATADIR}/zsh)
 
 function(compress file)
   execute_process(COMMAND ${GZIP} -9 --no-name --force ${file} COMMAND_ERROR_IS_FATAL ANY)
@@ -25,16 +28,21 @@ while(terms MATCHES "\n\n")
   string(REPLACE "\n\n" "\n.\n" terms "${terms}")
 endwhile()
 string(REPLACE "\n" "\n " terms "${terms}")
-file(WRITE ${doc}/copyright
-     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
-     "Upstream-Name: ${CPACK_PACKAGE_NAME}\n\n"
-     "Files: *\nCopyright: ${holder}\nLicense: ${CPACK_CRC24_LICENSE}\n ${terms}\n")
+foreach(component IN LISTS components)
+  string(TOUPPER ${component} upper)
+  set(package_doc ${CPACK_TEMPORARY_DIRECTORY}/${component}${CPACK_PACKAGING_INSTALL_PREFIX}/share/doc/${CPACK_DEBIAN_${upper}_PACKAGE_NAME})
+  file(WRITE ${package_doc}/copyright
+       "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+       "Upstream-Name: ${CPACK_PACKAGE_NAME}\n\n"
+       "Files: *\nCopyright: ${holder}\nLicense: ${CPACK_CRC24_LICENSE}\n ${terms}\n")
+  configure_file(${CPACK_CRC24_CHANGELOG} ${package_doc}/changelog @ONLY)
+  compress(${package_doc}/changelog)
+endforeach()
 file(REMOVE ${doc}/LICENSE)
 
-configure_file(${CPACK_CRC24_CHANGELOG} ${doc}/changelog @ONLY)
-compress(${doc}/changelog)
 compress(${doc}/README.md)
-compress(${man}/man1/crc24.1)
+compress(${command}/${CPACK_CRC24_MANDIR}/man1/crc24.1)
+compress(${development}/${CPACK_CRC24_MANDIR}/man3/crc24.3)
 file(MAKE_DIRECTORY ${zsh}/vendor-completions)
 file(RENAME ${zsh}/site-functions/_crc24 ${zsh}/vendor-completions/_crc24)
 file(REMOVE_RECURSE ${zsh}/site-functions)  # it held only that file
@@ -47,6 +55,9 @@ foreach(shlibs IN LISTS CPACK_CRC24_CROSS_SHLIBS)
   string(REPLACE "-${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}-cross" "" entries "${entries}")
   string(APPEND local_shlibs "${entries}")
 endforeach()
+# Only the packages with binaries run dpkg-shlibdeps, which removes the file again.
 if(local_shlibs)
-  file(WRITE ${CPACK_TEMPORARY_DIRECTORY}/debian/shlibs.local "${local_shlibs}")
+  foreach(component command runtime)
+    file(WRITE ${CPACK_TEMPORARY_DIRECTORY}/${component}/debian/shlibs.local "${local_shlibs}")
+  endforeach()
 endif()

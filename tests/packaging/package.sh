@@ -110,3 +110,27 @@ completions/crc24.fish fish/vendor_completions.d/crc24.fish
 FILES
 file "$scratch/root/usr/bin/crc24" | grep -q ', stripped' || fail "the packaged binary is not stripped"
 check_binary "$scratch/root/usr/bin/crc24"
+
+# libcrc24 in Debian's split: the runtime with its shlibs and ldconfig trigger, and the
+# development files depending on exactly that runtime; each with its copyright and changelog.
+multiarch=$(sed -n 's/^CMAKE_LIBRARY_ARCHITECTURE:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ -n "$multiarch" ] || multiarch=$(awk -F'"' '/CMAKE_LIBRARY_ARCHITECTURE /{ print $2 }' "$build"/CMakeFiles/*/CMakeCXXCompiler.cmake)
+runtime=$scratch/out/libcrc24-1_${version}_$arch.deb dev=$scratch/out/libcrc24-dev_${version}_$arch.deb
+files_of() { dpkg-deb -c "$1" | awk '$6 !~ /\/$/ { print $6 }' | LC_ALL=C sort; }
+lib=./usr/lib/$multiarch
+printf '%s\n' "$lib/libcrc24.so.1" "$lib/libcrc24.so.1.0.0" ./usr/share/doc/libcrc24-1/changelog.gz \
+    ./usr/share/doc/libcrc24-1/copyright | LC_ALL=C sort >"$scratch/expected"
+files_of "$runtime" | diff -u "$scratch/expected" - || fail "libcrc24-1's files (+) differ from the expected ones (-)"
+printf '%s\n' ./usr/include/crc24.h "$lib/libcrc24.a" "$lib/libcrc24.so" "$lib/pkgconfig/crc24.pc" \
+    "$lib/cmake/crc24/crc24-config.cmake" "$lib/cmake/crc24/crc24-config-version.cmake" \
+    "$lib/cmake/crc24/crc24-targets.cmake" "$lib/cmake/crc24/crc24-targets-$(printf '%s' "${config:-noconfig}" | tr '[:upper:]' '[:lower:]').cmake" \
+    ./usr/share/man/man3/crc24.3.gz ./usr/share/doc/libcrc24-dev/changelog.gz ./usr/share/doc/libcrc24-dev/copyright |
+    LC_ALL=C sort >"$scratch/expected"
+files_of "$dev" | diff -u "$scratch/expected" - || fail "libcrc24-dev's files (+) differ from the expected ones (-)"
+dpkg-deb -e "$runtime" "$scratch/runtime-control"
+grep -qx "libcrc24 1 libcrc24-1 (>= $version)" "$scratch/runtime-control/shlibs" || fail "libcrc24-1's shlibs: $(cat "$scratch/runtime-control/shlibs")"
+grep -qx 'activate-noawait ldconfig' "$scratch/runtime-control/triggers" || fail "libcrc24-1 has no ldconfig trigger"
+[ ! -e "$scratch/runtime-control/postinst" ] || fail "libcrc24-1 has a postinst"
+[ "$(dpkg-deb -f "$dev" Depends)" = "libcrc24-1 (= $version)" ] || fail "libcrc24-dev depends on '$(dpkg-deb -f "$dev" Depends)'"
+printf '%s\n' "$depends" | grep -q libcrc24 && fail "the command's package depends on the library: $depends"
+echo "libcrc24-1: Depends: $(dpkg-deb -f "$runtime" Depends)"

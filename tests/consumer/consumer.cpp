@@ -1,0 +1,8 @@
+// A C++ program built against the installed library through find_package, with the shared
+// library or the static one.
+#include "vectors.h"
+
+int main(int, char** argv)
+{
+    return run_checks(argv[0]);
+}
