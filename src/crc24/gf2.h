@@ -103,4 +103,24 @@ consteval std::array<std::uint32_t, 64> zero_byte_powers()
     return powers;
 }
 
+// The multipliers that move a 24-bit register over n bytes, x^(8n) mod generator: one
+// for each n below 256, and one for each larger power of two, so that the multiplier of
+// any length is the product of its low byte's entry and its higher set bits' entries.
+struct byte_count_powers {
+    std::uint32_t low[256];
+    std::uint32_t bit[64];  // entry k for n = 2^k
+};
+
+consteval byte_count_powers make_byte_count_powers()
+{
+    byte_count_powers p{};
+    const auto powers = zero_byte_powers();
+    p.low[0] = 1;
+    for (std::size_t n = 1; n < 256; ++n)
+        p.low[n] = multiply_mod(p.low[n - 1], powers[0]);
+    for (std::size_t k = 0; k < 64; ++k)
+        p.bit[k] = powers[k];
+    return p;
+}
+
 }  // namespace crc24

@@ -35,6 +35,28 @@ struct lane_multipliers {
 };
 constexpr auto to_last = std::bit_cast<lane_multipliers>(onto_last_lane<registers>(256));
 
+// The registers after the whole strides of the rest bytes at p, folded onto one; `lane`
+// holds the data before p.
+__m256i fold_strides(__m128i lane, const byte*& p, std::size_t& rest)
+{
+    __m256i x[registers];
+    x[0] = _mm256_xor_si256(load_lanes(p), _mm256_zextsi128_si256(fold(lane, pair_vector(fold_over(128)))));
+    for (std::size_t i = 1; i < registers; ++i)
+        x[i] = load_lanes(p + 32 * i);
+    p += stride;
+    rest -= stride;
+
+    const __m256i k_stride = pair_vector256(fold_over(stride * 8));
+    for (; rest >= stride; rest -= stride, p += stride)
+        for (std::size_t i = 0; i < registers; ++i)
+            x[i] = _mm256_xor_si256(fold(x[i], k_stride), load_lanes(p + 32 * i));
+
+    __m256i y = x[registers - 1];
+    for (std::size_t i = 0; i + 1 < registers; ++i)
+        y = _mm256_xor_si256(y, fold(x[i], pair_vector256(to_last.k[i])));
+    return y;
+}
+
 }  // namespace
 
 crcword vpclmul(crcword accum, const byte* data, std::size_t len)
@@ -42,26 +64,16 @@ crcword vpclmul(crcword accum, const byte* data, std::size_t len)
     if (len < stride)
         return pclmul(accum, data, len);
 
-    __m256i x[registers];
-    x[0] = _mm256_xor_si256(load_lanes(data),
-                            _mm256_set_epi32(0, 0, 0, 0, static_cast<int>(accum << 8), 0, 0, 0));
-    for (std::size_t i = 1; i < registers; ++i)
-        x[i] = load_lanes(data + 32 * i);
-    data += stride;
-    len -= stride;
-
-    const __m256i k_stride = pair_vector256(fold_over(stride * 8));
-    for (; len >= stride; len -= stride, data += stride)
-        for (std::size_t i = 0; i < registers; ++i)
-            x[i] = _mm256_xor_si256(fold(x[i], k_stride), load_lanes(data + 32 * i));
-
-    __m256i y = x[registers - 1];
-    for (std::size_t i = 0; i + 1 < registers; ++i)
-        y = _mm256_xor_si256(y, fold(x[i], pair_vector256(to_last.k[i])));
+    const byte* p = data + len % 16;
+    std::size_t rest = len - len % 16;
+    __m256i y = fold_strides(first_lane(data, len), p, rest);
+    const __m256i k256 = pair_vector256(fold_over(256));
+    for (; rest >= 32; rest -= 32, p += 32)
+        y = _mm256_xor_si256(fold(y, k256), load_lanes(p));
 
     const __m128i lane = _mm_xor_si128(fold(_mm256_castsi256_si128(y), pair_vector(fold_over(128))),
                                        _mm256_extracti128_si256(y, 1));
-    return finish(lane, data, len);
+    return join(fold_lanes(lane, p, rest), accum, len);
 }
 
 }  // namespace crc24
