@@ -44,12 +44,40 @@ inline __m128i head_lane(const byte* p, std::size_t n)
     return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), leading_shuffle(n));
 }
 
-// All of a buffer under 16 bytes as a lane behind zeros, reading none beyond it.
+// For a buffer of 4 to 15 bytes, the shuffle of its first and last 8 bytes (4 bytes
+// each under 8) into a lane behind zeros: lane byte j takes data byte n - 1 - j.
+struct short_shuffles {
+    byte index[16][16];
+};
+
+consteval short_shuffles make_short_shuffles()
+{
+    short_shuffles t{};
+    for (std::size_t n = 4; n < 16; ++n) {
+        const std::size_t half = n >= 8 ? 8 : 4;  // each load's bytes
+        for (std::size_t j = 0; j < 16; ++j)
+            t.index[n][j] = static_cast<byte>(j >= n ? 0x80 : j < half ? 2 * half - 1 - j : n - 1 - j);
+    }
+    return t;
+}
+
+// All of a buffer of 4 to 15 bytes as a lane behind zeros, from two loads that overlap.
 inline __m128i short_lane(const byte* p, std::size_t n)
 {
-    alignas(16) byte padded[16] = {};
-    std::memcpy(padded + 16 - n, p, n);
-    return load_lane(padded);
+    static constexpr short_shuffles shuffles = make_short_shuffles();
+    __m128i both;
+    if (n >= 8) {
+        std::uint64_t first, last;
+        std::memcpy(&first, p, 8);
+        std::memcpy(&last, p + n - 8, 8);
+        both = _mm_set_epi64x(static_cast<long long>(last), static_cast<long long>(first));
+    } else {
+        std::uint32_t first, last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        both = _mm_cvtsi64_si128(static_cast<long long>(std::uint64_t{last} << 32 | first));
+    }
+    return _mm_shuffle_epi8(both, _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffles.index[n])));
 }
 
 inline __m128i pair_vector(fold_pair k)
@@ -92,40 +120,73 @@ inline __m128i below_64_bits(__m128i lane)
     return _mm_xor_si128(_mm_clmulepi64_si128(t, k, 0x11), _mm_move_epi64(t));
 }
 
-// x^(8 n) mod generator, in the low word. Its multiplies wait for no data and no register.
+// a * b mod generator, for a and b under x^24, in the low word: (a * x^8) * b modulo
+// generator32 is x^8 times it.
+inline __m128i multiply_mod(__m128i a, std::uint32_t b)
+{
+    const __m128i product =
+        _mm_clmulepi64_si128(_mm_slli_epi64(a, 8), _mm_cvtsi32_si128(static_cast<int>(b)), 0x00);
+    return _mm_srli_epi64(_mm_slli_epi64(barrett(product), 32), 40);
+}
+
+// x^(8 n) mod generator, in the low word. Its multiplies wait for no data and no register,
+// and a length that is one byte's value times a power of 256 needs none.
 inline __m128i byte_count_multiplier(std::uint64_t n)
 {
     static constexpr byte_count_powers powers = make_byte_count_powers();
-    __m128i m = _mm_cvtsi32_si128(static_cast<int>(powers.low[n & 0xFF]));
-    std::size_t k = 8;
-    for (std::uint64_t high = n >> 8; high; high >>= 1, ++k) {
-        if (high & 1) {
-            // m * x^8 * entry, reduced modulo generator32, is x^8 times the 24-bit product.
-            const __m128i product = _mm_clmulepi64_si128(
-                _mm_slli_epi64(m, 8), _mm_cvtsi32_si128(static_cast<int>(powers.bit[k])), 0x00);
-            m = _mm_srli_epi64(_mm_slli_epi64(barrett(product), 32), 40);
-        }
-    }
+    __m128i m = _mm_cvtsi32_si128(1);
+    bool one = true;  // m is still 1
+    const auto times = [&](std::uint32_t entry) {
+        m = one ? _mm_cvtsi32_si128(static_cast<int>(entry)) : multiply_mod(m, entry);
+        one = false;
+    };
+    for (std::size_t i = 0; i < 3; ++i)
+        if (const auto v = (n >> (8 * i)) & 0xFF)
+            times(powers.byte[i][v]);
+    std::size_t k = 24;
+    for (std::uint64_t high = n >> 24; high; high >>= 1, ++k)
+        if (high & 1)
+            times(powers.bit[k]);
     return m;
 }
 
-// The register after the len bytes whose lane this is, from accum before them. The
-// register's multiply by x^(8 len) and the lane share one reduction: (accum * x^8) times a
-// 24-bit multiplier, modulo generator32, is x^8 times the 24-bit product.
-inline crcword join(__m128i lane, crcword accum, std::size_t len)
+// Where the portable kernel is as fast: under 4 bytes, a byte or two of table steps; at
+// 16 and 17, one step of its sixteen independent look-ups, against a fold and a reduction.
+inline bool takes_table(std::size_t len)
 {
-    const __m128i moved = _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(accum << 8)),
-                                               byte_count_multiplier(len), 0x00);
-    const __m128i reduced = barrett(_mm_xor_si128(below_64_bits(lane), moved));
-    return static_cast<crcword>(_mm_cvtsi128_si32(reduced)) >> 8;
+    return len < 4 || len == 16 || len == 17;
 }
 
-// The lane behind which the whole lanes of a buffer of len >= 16 bytes start: its
-// first len % 16 bytes, or none.
-inline __m128i first_lane(const byte* data, std::size_t len)
+// The 32-bit register r32 (the 24-bit one shifted up by 8) moved over n zero bytes,
+// 3 <= n <= 32, by table: each of its three bytes is a byte followed by zero bytes.
+inline std::uint32_t over_zero_bytes(std::uint32_t r32, std::size_t n)
+{
+    const auto& e = slice_table.entry;
+    return e[n - 1][r32 >> 24] ^ e[n - 2][(r32 >> 16) & 0xFF] ^ e[n - 3][(r32 >> 8) & 0xFF];
+}
+
+// The register after the len >= 4 bytes whose lane this is, from accum before them.
+// Over 32 bytes or less the register moves by table and waits for no multiply. Over
+// more, its multiply by x^(8 len) and the lane share one reduction: (accum * x^8) times
+// a 24-bit multiplier, modulo generator32, is x^8 times the 24-bit product.
+inline crcword join(__m128i lane, crcword accum, std::size_t len)
+{
+    const __m128i data = below_64_bits(lane);
+    if (len <= 2 * slices) {
+        const std::uint32_t moved = over_zero_bytes(accum << 8, len);
+        return (static_cast<std::uint32_t>(_mm_cvtsi128_si32(barrett(data))) ^ moved) >> 8;
+    }
+    const __m128i moved = _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(accum << 8)),
+                                               byte_count_multiplier(len), 0x00);
+    return static_cast<crcword>(_mm_cvtsi128_si32(barrett(_mm_xor_si128(data, moved)))) >> 8;
+}
+
+// The first len % 16 bytes of a buffer of len >= 16, folded onto the lane of the 16
+// bytes after them: what the buffer's first whole lane holds from a zero register.
+inline __m128i with_head(__m128i lane, const byte* data, std::size_t len)
 {
     const std::size_t head = len % 16;
-    return head ? head_lane(data, head) : _mm_setzero_si128();
+    return head ? _mm_xor_si128(fold(head_lane(data, head), pair_vector(fold_over(128))), lane) : lane;
 }
 
 }  // namespace

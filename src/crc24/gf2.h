@@ -103,24 +103,55 @@ consteval std::array<std::uint32_t, 64> zero_byte_powers()
     return powers;
 }
 
-// The multipliers that move a 24-bit register over n bytes, x^(8n) mod generator: one
-// for each n below 256, and one for each larger power of two, so that the multiplier of
-// any length is the product of its low byte's entry and its higher set bits' entries.
+// The multipliers that move a 24-bit register over n bytes, x^(8n) mod generator: for
+// each of the three low bytes of n, one for each value of that byte, and one for each
+// higher power of two. The multiplier of any length is the product of the entries of
+// its bytes and higher set bits, and of a length of one such piece, the entry itself.
 struct byte_count_powers {
-    std::uint32_t low[256];
-    std::uint32_t bit[64];  // entry k for n = 2^k
+    std::uint32_t byte[3][256];  // byte[i][v] for n = v * 256^i
+    std::uint32_t bit[64];       // entry k for n = 2^k
 };
 
 consteval byte_count_powers make_byte_count_powers()
 {
     byte_count_powers p{};
     const auto powers = zero_byte_powers();
-    p.low[0] = 1;
-    for (std::size_t n = 1; n < 256; ++n)
-        p.low[n] = multiply_mod(p.low[n - 1], powers[0]);
+    for (std::size_t i = 0; i < 3; ++i) {
+        p.byte[i][0] = 1;
+        for (std::size_t v = 1; v < 256; ++v)
+            p.byte[i][v] = multiply_mod(p.byte[i][v - 1], powers[8 * i]);
+    }
     for (std::size_t k = 0; k < 64; ++k)
         p.bit[k] = powers[k];
     return p;
 }
+
+constexpr int slices = 16;  // the bytes of one step of the portable kernel
+
+// entry[k][b]: the 32-bit register contribution of byte b followed by k zero bytes. Twice
+// the slices, so that the folding kernels move a register over up to 32 bytes by table.
+struct slice_tables {
+    std::uint32_t entry[2 * slices][256];
+};
+
+consteval slice_tables make_slice_tables()
+{
+    slice_tables t{};
+    for (std::uint32_t b = 0; b < 256; ++b) {
+        std::uint32_t r = b << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            r = times_x(r);
+        t.entry[0][b] = r;
+    }
+    for (int k = 1; k < 2 * slices; ++k)
+        for (int b = 0; b < 256; ++b) {
+            const std::uint32_t prev = t.entry[k - 1][b];
+            t.entry[k][b] = (prev << 8) ^ t.entry[0][prev >> 24];
+        }
+    return t;
+}
+
+// The tables of the portable kernel, which the folding kernels use too.
+extern const slice_tables slice_table;
 
 }  // namespace crc24

@@ -84,20 +84,20 @@ __m128i to_one_lane(__m512i y)
 
 crcword avx512(crcword accum, const byte* data, std::size_t len)
 {
-    if (len == 0)
-        return accum;
+    if (takes_table(len))
+        return portable(accum, data, len);
     if (len < 16) {
         // A masked load reads no byte beyond the buffer.
         const __m128i bytes = _mm_maskz_loadu_epi8(static_cast<__mmask16>((1u << len) - 1), data);
         return join(_mm_shuffle_epi8(bytes, leading_shuffle(len)), accum, len);
     }
 
-    __m128i lane = first_lane(data, len);
     const byte* p = data + len % 16;
     std::size_t rest = len - len % 16;
+    __m128i lane;
     if (rest >= width) {
-        __m512i y =
-            _mm512_xor_si512(load_lanes(p), _mm512_zextsi128_si512(fold(lane, pair_vector(fold_over(128)))));
+        const __m512i first = load_lanes(p);
+        __m512i y = _mm512_inserti32x4(first, with_head(_mm512_castsi512_si128(first), data, len), 0);
         if (rest >= stride) {
             y = fold_strides(y, p, rest);
         } else {
@@ -108,6 +108,10 @@ crcword avx512(crcword accum, const byte* data, std::size_t len)
         for (; rest >= width; rest -= width, p += width)
             y = fold_onto(y, k_width, load_lanes(p));
         lane = to_one_lane(y);
+    } else {
+        lane = with_head(load_lane(p), data, len);
+        p += 16;
+        rest -= 16;
     }
     return join(fold_lanes(lane, p, rest), accum, len);
 }

@@ -35,12 +35,12 @@ struct lane_multipliers {
 };
 constexpr auto to_last = std::bit_cast<lane_multipliers>(onto_last_lane<registers>(256));
 
-// The registers after the whole strides of the rest bytes at p, folded onto one; `lane`
-// holds the data before p.
-__m256i fold_strides(__m128i lane, const byte*& p, std::size_t& rest)
+// The registers after the whole strides of the rest bytes at p, folded onto one; `first`
+// holds the first register's data and all before it.
+__m256i fold_strides(__m256i first, const byte*& p, std::size_t& rest)
 {
     __m256i x[registers];
-    x[0] = _mm256_xor_si256(load_lanes(p), _mm256_zextsi128_si256(fold(lane, pair_vector(fold_over(128)))));
+    x[0] = first;
     for (std::size_t i = 1; i < registers; ++i)
         x[i] = load_lanes(p + 32 * i);
     p += stride;
@@ -66,14 +66,15 @@ crcword vpclmul(crcword accum, const byte* data, std::size_t len)
 
     const byte* p = data + len % 16;
     std::size_t rest = len - len % 16;
-    __m256i y = fold_strides(first_lane(data, len), p, rest);
+    const __m128i lane = with_head(_mm256_castsi256_si128(load_lanes(p)), data, len);
+    __m256i y = fold_strides(_mm256_inserti128_si256(load_lanes(p), lane, 0), p, rest);
     const __m256i k256 = pair_vector256(fold_over(256));
     for (; rest >= 32; rest -= 32, p += 32)
         y = _mm256_xor_si256(fold(y, k256), load_lanes(p));
 
-    const __m128i lane = _mm_xor_si128(fold(_mm256_castsi256_si128(y), pair_vector(fold_over(128))),
+    const __m128i last = _mm_xor_si128(fold(_mm256_castsi256_si128(y), pair_vector(fold_over(128))),
                                        _mm256_extracti128_si256(y, 1));
-    return join(fold_lanes(lane, p, rest), accum, len);
+    return join(fold_lanes(last, p, rest), accum, len);
 }
 
 }  // namespace crc24
