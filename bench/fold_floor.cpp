@@ -5,11 +5,13 @@
 // multiplier is no fold distance, since the floor's value is never used.
 // GCC 12's AVX-512 intrinsics start from an undefined value, which it then warns of
 // (GCC bug 105593), at a line of this header.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
+#endif
 #include <vector>
 
 #include <benchmark/benchmark.h>

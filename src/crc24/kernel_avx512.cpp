@@ -4,11 +4,13 @@
 
 // GCC 12's AVX-512 intrinsics start their results from an undefined value, which its
 // inliner then warns of (GCC bug 105593, fixed in 13), at a line of this header.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
+#endif
 
 #include "fold_x86.h"
 
