@@ -19,7 +19,7 @@ std::uint64_t extended_control_register0()
 bool made_by_intel()
 {
     unsigned eax, ebx, ecx, edx;
-    return __get_cpuid(0, &eax, &ebx, &ecx, &edx) && ebx == 0x756E6547 && edx == 0x49656E69 &&
+    return __get_cpuid(0, &eax, &ebx, &ecx, &edx) != 0 && ebx == 0x756E6547 && edx == 0x49656E69 &&
            ecx == 0x6C65746E;
 }
 

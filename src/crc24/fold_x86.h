@@ -2,9 +2,7 @@
 // built with PCLMULQDQ enabled; everything here has internal linkage, so no
 // copy built with wider instructions can stand in for another.
 //
-// The kernels fold the data alone, from a zero register, and bring the incoming
-// register in at the end with one multiply by x^(8 len): a call chained on the one
-// before then waits for three multiplies, not for the whole fold. From a zero
+// The kernels fold the data alone, from a zero register (see join_x86.h). From a zero
 // register, zero bytes in front of the data change nothing, so a buffer whose length
 // is no multiple of 16 starts with a lane of zeros and its first len % 16 bytes.
 #pragma once
@@ -118,67 +116,6 @@ inline __m128i below_64_bits(__m128i lane)
         _mm_xor_si128(_mm_clmulepi64_si128(lane, k, 0x01), _mm_slli_si128(_mm_move_epi64(lane), 4));
     // Bits 64..95 * x^64 + bits 0..63 -> under 64 bits.
     return _mm_xor_si128(_mm_clmulepi64_si128(t, k, 0x11), _mm_move_epi64(t));
-}
-
-// a * b mod generator, for a and b under x^24, in the low word: (a * x^8) * b modulo
-// generator32 is x^8 times it.
-inline __m128i multiply_mod(__m128i a, std::uint32_t b)
-{
-    const __m128i product =
-        _mm_clmulepi64_si128(_mm_slli_epi64(a, 8), _mm_cvtsi32_si128(static_cast<int>(b)), 0x00);
-    return _mm_srli_epi64(_mm_slli_epi64(barrett(product), 32), 40);
-}
-
-// x^(8 n) mod generator, in the low word. Its multiplies wait for no data and no register,
-// and a length that is one byte's value times a power of 256 needs none.
-inline __m128i byte_count_multiplier(std::uint64_t n)
-{
-    static constexpr byte_count_powers powers = make_byte_count_powers();
-    __m128i m = _mm_cvtsi32_si128(1);
-    bool one = true;  // m is still 1
-    const auto times = [&](std::uint32_t entry) {
-        m = one ? _mm_cvtsi32_si128(static_cast<int>(entry)) : multiply_mod(m, entry);
-        one = false;
-    };
-    for (std::size_t i = 0; i < 3; ++i)
-        if (const auto v = (n >> (8 * i)) & 0xFF)
-            times(powers.byte[i][v]);
-    std::size_t k = 24;
-    for (std::uint64_t high = n >> 24; high; high >>= 1, ++k)
-        if (high & 1)
-            times(powers.bit[k]);
-    return m;
-}
-
-// Where the portable kernel is as fast: under 4 bytes, a byte or two of table steps; at
-// 16 and 17, one step of its sixteen independent look-ups, against a fold and a reduction.
-inline bool takes_table(std::size_t len)
-{
-    return len < 4 || len == 16 || len == 17;
-}
-
-// The 32-bit register r32 (the 24-bit one shifted up by 8) moved over n zero bytes,
-// 3 <= n <= 32, by table: each of its three bytes is a byte followed by zero bytes.
-inline std::uint32_t over_zero_bytes(std::uint32_t r32, std::size_t n)
-{
-    const auto& e = slice_table.entry;
-    return e[n - 1][r32 >> 24] ^ e[n - 2][(r32 >> 16) & 0xFF] ^ e[n - 3][(r32 >> 8) & 0xFF];
-}
-
-// The register after the len >= 4 bytes whose lane this is, from accum before them.
-// Over 32 bytes or less the register moves by table and waits for no multiply. Over
-// more, its multiply by x^(8 len) and the lane share one reduction: (accum * x^8) times
-// a 24-bit multiplier, modulo generator32, is x^8 times the 24-bit product.
-inline crcword join(__m128i lane, crcword accum, std::size_t len)
-{
-    const __m128i data = below_64_bits(lane);
-    if (len <= 2 * slices) {
-        const std::uint32_t moved = over_zero_bytes(accum << 8, len);
-        return (static_cast<std::uint32_t>(_mm_cvtsi128_si32(barrett(data))) ^ moved) >> 8;
-    }
-    const __m128i moved = _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(accum << 8)),
-                                               byte_count_multiplier(len), 0x00);
-    return static_cast<crcword>(_mm_cvtsi128_si32(barrett(_mm_xor_si128(data, moved)))) >> 8;
 }
 
 // The first len % 16 bytes of a buffer of len >= 16, folded onto the lane of the 16

@@ -12,7 +12,7 @@
 #pragma GCC diagnostic pop
 #endif
 
-#include "fold_x86.h"
+#include "join_x86.h"
 
 namespace crc24 {
 namespace {

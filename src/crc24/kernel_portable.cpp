@@ -5,7 +5,7 @@
 
 #include "crc24/kernels.h"
 
-#include "gf2.h"
+#include "slices.h"
 
 namespace crc24 {
 

@@ -2,7 +2,7 @@
 // registers in flight.
 #include <bit>
 
-#include "fold_x86.h"
+#include "join_x86.h"
 
 namespace crc24 {
 namespace {
@@ -62,7 +62,7 @@ __m256i fold_strides(__m256i first, const byte*& p, std::size_t& rest)
 crcword vpclmul(crcword accum, const byte* data, std::size_t len)
 {
     if (len < stride)
-        return pclmul(accum, data, len);
+        return fold_four_lanes(accum, data, len);
 
     const byte* p = data + len % 16;
     std::size_t rest = len - len % 16;
