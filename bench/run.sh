@@ -208,14 +208,15 @@ peak_rss one1024 env CRC24_THREADS=1024 "$crc24" "$data/one"
 
 # The kernels in the cache, beside their fold floors (the fold loop alone at each width)
 # and, given a build from before, beside its kernels: in rounds that alternate the
-# programs, each with nine repetitions; "kernel,NAME/SIZE,bytes per second", medians.
+# programs, each with five repetitions; "kernel,NAME/SIZE,bytes per second", medians.
 echo "timing the kernels ..." >&2
 kernel_runs() {
     for program in "$build/bench/kernels_bench" "$build/bench/fold_floor" ${before_build:+"$before_build/bench/kernels_bench"}; do
         [ -x "$program" ] || continue
         tag=now
         [ "$program" = "$before_build/bench/kernels_bench" ] && tag=before
-        "$program" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true --benchmark_format=csv \
+        "$program" --benchmark_repetitions=5 --benchmark_min_time=0.1 --benchmark_report_aggregates_only=true \
+            --benchmark_format=csv \
             2>/dev/null | awk -F, -v tag="$tag" '$1 ~ /_median"$/ { gsub(/"|_median/, "", $1); print tag "," $1 "," $6 }'
     done
 }

@@ -76,6 +76,32 @@ inline crcword join(__m128i lane, crcword accum, std::size_t len)
     return static_cast<crcword>(_mm_cvtsi128_si32(barrett(_mm_xor_si128(data, moved)))) >> 8;
 }
 
+// On a long buffer of whole lanes, the register enters with the first lane instead, as
+// the exclusive-or of its first four bytes: the fold then waits for it, which so long a
+// buffer hides, and the end needs no multiply. How long is long enough depends on the
+// width: measured, 512 bytes at 128 bits, 1 KiB at 256 and 4 KiB at 512.
+inline bool register_enters_first(std::size_t len, std::size_t from)
+{
+    return len >= from && len % 16 == 0;
+}
+
+// The first whole lane of a buffer of len >= 16 bytes with what comes before it: the
+// head, or the register where it enters first.
+inline __m128i opening_lane(__m128i lane, const byte* data, std::size_t len, crcword accum, std::size_t from)
+{
+    if (register_enters_first(len, from))
+        return _mm_xor_si128(lane, _mm_set_epi32(static_cast<int>(accum << 8), 0, 0, 0));
+    return with_head(lane, data, len);
+}
+
+// The register after a buffer of len >= 16 bytes whose last lane this is.
+inline crcword finish(__m128i lane, crcword accum, std::size_t len, std::size_t from)
+{
+    if (register_enters_first(len, from))
+        return static_cast<crcword>(_mm_cvtsi128_si32(barrett(below_64_bits(lane)))) >> 8;
+    return join(lane, accum, len);
+}
+
 // The 128-bit kernel, inline so that the wider ones run it on their short buffers
 // without a call: four lanes in flight hide the multiplier's latency.
 inline crcword fold_four_lanes(crcword accum, const byte* data, std::size_t len)
@@ -88,7 +114,8 @@ inline crcword fold_four_lanes(crcword accum, const byte* data, std::size_t len)
     constexpr std::size_t lanes = 4;
     constexpr std::size_t stride = lanes * 16;
     const byte* p = data + len % 16;
-    __m128i lane = with_head(load_lane(p), data, len);
+    constexpr std::size_t register_first = 512;
+    __m128i lane = opening_lane(load_lane(p), data, len, accum, register_first);
     p += 16;
     std::size_t rest = len - len % 16 - 16;
     if (rest >= stride) {
@@ -108,7 +135,7 @@ inline crcword fold_four_lanes(crcword accum, const byte* data, std::size_t len)
         lane = _mm_xor_si128(fold(x0, pair_vector(fold_over(384))), fold(x1, pair_vector(fold_over(256))));
         lane = _mm_xor_si128(lane, _mm_xor_si128(fold(x2, pair_vector(fold_over(128))), x3));
     }
-    return join(fold_lanes(lane, p, rest), accum, len);
+    return finish(fold_lanes(lane, p, rest), accum, len, register_first);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::size_t registers = 8;
 constexpr std::size_t width = 64;
+constexpr std::size_t register_first = 4096;  // see opening_lane
 constexpr std::size_t stride = registers * width;
 
 __m512i load_lanes(const byte* p)
@@ -82,40 +83,32 @@ __m128i to_one_lane(__m512i y)
     return _mm512_castsi512_si128(_mm512_xor_si512(pairs, _mm512_shuffle_i64x2(pairs, pairs, 0xB1)));
 }
 
+// A buffer of one register's width or more, apart from the entry, so that a short one
+// pays nothing for the frame that the 512-bit registers need.
+[[gnu::noinline]] crcword fold_registers(crcword accum, const byte* data, std::size_t len)
+{
+    const byte* p = data + len % 16;
+    std::size_t rest = len - len % 16;
+    const __m512i first = load_lanes(p);
+    __m512i y = _mm512_inserti32x4(
+        first, opening_lane(_mm512_castsi512_si128(first), data, len, accum, register_first), 0);
+    if (rest >= stride) {
+        y = fold_strides(y, p, rest);
+    } else {
+        p += width;
+        rest -= width;
+    }
+    const __m512i k_width = pair_vector512(fold_over(width * 8));
+    for (; rest >= width; rest -= width, p += width)
+        y = fold_onto(y, k_width, load_lanes(p));
+    return finish(fold_lanes(to_one_lane(y), p, rest), accum, len, register_first);
+}
+
 }  // namespace
 
 crcword avx512(crcword accum, const byte* data, std::size_t len)
 {
-    if (takes_table(len))
-        return portable(accum, data, len);
-    if (len < 16) {
-        // A masked load reads no byte beyond the buffer.
-        const __m128i bytes = _mm_maskz_loadu_epi8(static_cast<__mmask16>((1u << len) - 1), data);
-        return join(_mm_shuffle_epi8(bytes, leading_shuffle(len)), accum, len);
-    }
-
-    const byte* p = data + len % 16;
-    std::size_t rest = len - len % 16;
-    __m128i lane;
-    if (rest >= width) {
-        const __m512i first = load_lanes(p);
-        __m512i y = _mm512_inserti32x4(first, with_head(_mm512_castsi512_si128(first), data, len), 0);
-        if (rest >= stride) {
-            y = fold_strides(y, p, rest);
-        } else {
-            p += width;
-            rest -= width;
-        }
-        const __m512i k_width = pair_vector512(fold_over(width * 8));
-        for (; rest >= width; rest -= width, p += width)
-            y = fold_onto(y, k_width, load_lanes(p));
-        lane = to_one_lane(y);
-    } else {
-        lane = with_head(load_lane(p), data, len);
-        p += 16;
-        rest -= 16;
-    }
-    return join(fold_lanes(lane, p, rest), accum, len);
+    return len < width ? fold_four_lanes(accum, data, len) : fold_registers(accum, data, len);
 }
 
 }  // namespace crc24

@@ -8,6 +8,7 @@ namespace crc24 {
 namespace {
 
 constexpr std::size_t registers = 8;
+constexpr std::size_t register_first = 1024;  // see opening_lane
 constexpr std::size_t stride = registers * 32;
 
 __m256i load_lanes(const byte* p)
@@ -57,16 +58,14 @@ __m256i fold_strides(__m256i first, const byte*& p, std::size_t& rest)
     return y;
 }
 
-}  // namespace
-
-crcword vpclmul(crcword accum, const byte* data, std::size_t len)
+// A buffer of a stride or more, apart from the entry, so that a short one pays nothing
+// for the frame that the 256-bit registers need.
+[[gnu::noinline]] crcword fold_registers(crcword accum, const byte* data, std::size_t len)
 {
-    if (len < stride)
-        return fold_four_lanes(accum, data, len);
-
     const byte* p = data + len % 16;
     std::size_t rest = len - len % 16;
-    const __m128i lane = with_head(_mm256_castsi256_si128(load_lanes(p)), data, len);
+    const __m128i lane =
+        opening_lane(_mm256_castsi256_si128(load_lanes(p)), data, len, accum, register_first);
     __m256i y = fold_strides(_mm256_inserti128_si256(load_lanes(p), lane, 0), p, rest);
     const __m256i k256 = pair_vector256(fold_over(256));
     for (; rest >= 32; rest -= 32, p += 32)
@@ -74,7 +73,14 @@ crcword vpclmul(crcword accum, const byte* data, std::size_t len)
 
     const __m128i last = _mm_xor_si128(fold(_mm256_castsi256_si128(y), pair_vector(fold_over(128))),
                                        _mm256_extracti128_si256(y, 1));
-    return join(fold_lanes(last, p, rest), accum, len);
+    return finish(fold_lanes(last, p, rest), accum, len, register_first);
+}
+
+}  // namespace
+
+crcword vpclmul(crcword accum, const byte* data, std::size_t len)
+{
+    return len < stride ? fold_four_lanes(accum, data, len) : fold_registers(accum, data, len);
 }
 
 }  // namespace crc24
