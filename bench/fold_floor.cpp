@@ -3,20 +3,11 @@
 // that a most-significant-bit-first CRC needs, two carry-less multiplies and the
 // exclusive-or of the products and the data; no tail and no final reduction. The
 // multiplier is no fold distance, since the floor's value is never used.
-// GCC 12's AVX-512 intrinsics start from an undefined value, which it then warns of
-// (GCC bug 105593), at a line of this header.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
+#include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-
-#include <string_view>
 
 #include "crc24/kernels.h"
 
@@ -33,7 +24,7 @@ __attribute__((target("pclmul,ssse3"))) long long floor128(const unsigned char* 
     for (std::size_t at = 0; at + registers * 16 <= n; at += registers * 16)
         for (int i = 0; i < registers; ++i) {
             const __m128i data =
-                _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(p + at + 16 * i)), reverse);
+                _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 16 * i)), reverse);
             x[i] = _mm_xor_si128(
                 _mm_xor_si128(_mm_clmulepi64_si128(x[i], k, 0x11), _mm_clmulepi64_si128(x[i], k, 0x00)),
                 data);
@@ -52,8 +43,8 @@ __attribute__((target("pclmul,ssse3,avx2,vpclmulqdq"))) long long floor256(const
     __m256i x[registers] = {};
     for (std::size_t at = 0; at + registers * 32 <= n; at += registers * 32)
         for (int i = 0; i < registers; ++i) {
-            const __m256i data =
-                _mm256_shuffle_epi8(_mm256_loadu_si256((const __m256i*)(p + at + 32 * i)), reverse);
+            const __m256i data = _mm256_shuffle_epi8(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at + 32 * i)), reverse);
             x[i] = _mm256_xor_si256(_mm256_xor_si256(_mm256_clmulepi64_epi128(x[i], k, 0x11),
                                                      _mm256_clmulepi64_epi128(x[i], k, 0x00)),
                                     data);

@@ -1,8 +1,7 @@
 // The 128-bit kernel, and the end of every x86 kernel: the register that the call was
-// given brought in after
-// the data was folded from a zero register, by x^(8 len). A call chained on the one
-// before then waits for three table look-ups or three multiplies, not for the whole
-// fold. Internal linkage throughout, as in fold_x86.h.
+// given, brought in after the data was folded from a zero register, by x^(8 len). A
+// call chained on the one before then waits for three table look-ups or three
+// multiplies, not for the whole fold. Internal linkage throughout, as in fold_x86.h.
 #pragma once
 
 #include <cstdint>
