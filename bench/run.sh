@@ -10,12 +10,14 @@
 # the times do not. The notes at the end of RESULTS.md, from its "## Notes"
 # heading on, are written by hand and kept as they are.
 #
-# Usage: bench/run.sh [BUILD_DIR]   (default build-bench; configured and built here)
+# Usage: bench/run.sh [BUILD_DIR [BEFORE_BUILD_DIR]]   (default build-bench; configured and
+# built here; the kernels are held against BEFORE_BUILD_DIR's bench/kernels_bench, if given)
 # The data goes into a folder under $TMPDIR (default /tmp), so that is the disk
 # whose cold reads are timed.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build-bench"}
+before_build=${2:-}
 results=$root/bench/RESULTS.md
 
 need=""
@@ -280,6 +282,24 @@ peak_rss one1024 env CRC24_THREADS=1024 "$crc24" "$data/one"
             }
         }' >"$data/library"
 
+# The kernels in the cache, beside their fold floors (the fold loop alone at each width)
+# and, given a build from before, beside its kernels: in rounds that alternate the
+# programs, each with five repetitions; "kernel,NAME/SIZE,bytes per second", medians.
+echo "timing the kernels ..." >&2
+kernel_runs() {
+    for program in "$build/bench/kernels_bench" "$build/bench/fold_floor" ${before_build:+"$before_build/bench/kernels_bench"}; do
+        [ -x "$program" ] || continue
+        tag=now
+        [ "$program" = "$before_build/bench/kernels_bench" ] && tag=before
+        "$program" --benchmark_repetitions=5 --benchmark_min_time=0.1 --benchmark_report_aggregates_only=true \
+            --benchmark_format=csv \
+            2>/dev/null | awk -F, -v tag="$tag" '$1 ~ /_median"$/ { gsub(/"|_median/, "", $1); print tag "," $1 "," $6 }'
+    done
+}
+for round in $(seq 3); do kernel_runs; done | sort -t, -k1,2 -k3,3g | awk -F, '
+    { key = $1 "," $2; seen[key]++; rate[key, seen[key]] = $3 }
+    END { for (key in seen) print "kernel," key "," rate[key, int((seen[key] + 1) / 2)] }' >"$data/kernels"
+
 # The measured column of the target table that RESULTS.md holds now, by label, and the notes.
 touch "$results"
 awk -F'|' '
@@ -361,7 +381,7 @@ awk -F, -v parallel="$parallel" -v many="read_many $threads" -v threads="$thread
         target("P5: peak RSS, 1 GiB file", value["rss", "big"] / 1024, 16, " MiB")
         target("P5: peak RSS, a list of 100,000 names", value["rss", "names"] / 1024, 16, " MiB")
         target("P6: `CRC24_THREADS=1` / `read_baseline`, 1 GiB cached",
-               value["big", "crc24 CRC24_THREADS=1"] / value["big", "read_baseline"], 1.25, "")
+               value["big", "crc24 CRC24_THREADS=1"] / value["big", "read_baseline"], 1.15, "")
         target("P7: 20,000 small files cached, `crc24 @LIST` / `read_many --private-tables " threads "`",
                value["private", "crc24 @LIST"] / value["private", "read_many --private-tables " threads], 1.25, "")
         target("P8: 20,000 small files, data dropped, `crc24 @LIST` / `read_uring " threads "`, median of the rounds",
@@ -394,6 +414,49 @@ awk -F, -v parallel="$parallel" -v many="read_many $threads" -v threads="$thread
     }' "$data/medians"
 }
 
+# Each kernel's rate at 64 B, 4 KiB and 1 MiB (each call chained on the last one's
+# register), as a fraction of its fold floor, and the kernel targets, which are "at least".
+kernel_tables() {
+awk -F, '
+    { rate[$2, $3] = $4; if ($2 == "now") names[$3] = 1 }
+    function gb(tag, name) { return ((tag, name) in rate) ? sprintf("%.1f", rate[tag, name] / 1e9) : "–" }
+    function ratio(a, b) { return (a in rate && b in rate) ? rate[a] / rate[b] : -1 }
+    function row(label, measured, least) {
+        if (measured < 0)
+            printf "| %s | – | %.2f | – |\n", label, least
+        else
+            printf "| %s | %.2f | %.2f | %s |\n", label, measured, least, (measured >= least ? "yes" : "no")
+    }
+    END {
+        floor_of["pclmul"] = "floor128"; floor_of["vpclmul"] = "floor256"; floor_of["avx512"] = "floor512"
+        print "| kernel, GB/s | 64 B | 4 KiB | 1 MiB | 1 MiB / its floor | 64 B, before | 4 KiB, before | 1 MiB, before |"
+        print "|---|---|---|---|---|---|---|---|"
+        n = split("crcupdate portable pclmul vpclmul avx512 pmull", order, " ")
+        fastest = ""
+        for (i = 1; i <= n; i++) {
+            k = order[i]
+            if (!(("now", k "/64") in rate))
+                continue
+            f = (k in floor_of) ? ratio("now" SUBSEP k "/1048576", "now" SUBSEP floor_of[k] "/1048576") : -1
+            printf "| `%s` | %s | %s | %s | %s | %s | %s | %s |\n", k, gb("now", k "/64"), gb("now", k "/4096"),
+                   gb("now", k "/1048576"), f < 0 ? "–" : sprintf("%.2f", f), gb("before", k "/64"),
+                   gb("before", k "/4096"), gb("before", k "/1048576")
+            if (k != "crcupdate" && (fastest == "" || rate["now", k "/1048576"] > rate["now", fastest "/1048576"]))
+                fastest = k
+        }
+        for (i = 128; i <= 512; i *= 2)
+            if (("now", "floor" i "/1048576") in rate)
+                printf "| `floor%d`, the fold loop alone | | | %s | | | | |\n", i, gb("now", "floor" i "/1048576")
+        print ""
+        print "| kernel target (fastest kernel: `" fastest "`) | measured | at least | met |"
+        print "|---|---|---|---|"
+        row("1 MiB, fastest / `floor512`", ratio("now" SUBSEP fastest "/1048576", "now" SUBSEP "floor512/1048576"), 0.85)
+        row("1 MiB, fastest / `vpclmul` before", ratio("now" SUBSEP fastest "/1048576", "before" SUBSEP "vpclmul/1048576"), 1.8)
+        row("4 KiB, fastest / `vpclmul` before", ratio("now" SUBSEP fastest "/4096", "before" SUBSEP "vpclmul/4096"), 1.5)
+        row("64 B, fastest / `vpclmul` before", ratio("now" SUBSEP fastest "/64", "before" SUBSEP "vpclmul/64"), 1.5)
+    }' "$data/kernels"
+}
+
 {
     cat <<'HEAD'
 # Speed
@@ -423,6 +486,8 @@ HEAD
     echo "libcrc24 on one core, medians of \`bench/library_bench\` (each library's set-up outside the timing):"
     echo
     cat "$data/library"
+    echo
+    kernel_tables
     if [ -s "$data/notes" ]; then
         echo
         cat "$data/notes"

@@ -68,7 +68,8 @@ TEST(KernelChoice, ChosenKernelChecksOrNothingIsChecked)
     const kernel_variable unknown("fast");
     const run_result r = run_crc24({"a"}, in_dir);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "crc24: CRC24_KERNEL must be portable, pclmul, vpclmul, pmull or best, not 'fast'\n");
+    EXPECT_EQ(r.err,
+              "crc24: CRC24_KERNEL must be portable, pclmul, vpclmul, avx512, pmull or best, not 'fast'\n");
     EXPECT_EQ(r.status, 1);
 }
 

@@ -89,12 +89,19 @@ INSTANTIATE_TEST_SUITE_P(All, Kernel, ::testing::ValuesIn(built_kernels()),
 
 namespace {
 
-// The best kernel that runs here is the last usable one of the table.
+// The best kernel that runs here is the last usable one of the table, or the 256-bit one
+// where the CPU lowers its clock for the 512-bit one.
 TEST(KernelChoice, BlocksRunTheBestUsableKernel)
 {
     const auto table = crc24::all();
-    const auto best = std::find_if(table.rbegin(), table.rend(), [](const kernel& k) { return k.usable; });
-    EXPECT_EQ(crc24::best(), best->run) << best->name;
+    const auto last = std::find_if(table.rbegin(), table.rend(), [](const kernel& k) { return k.usable; });
+    const auto best =
+        std::find_if(table.begin(), table.end(), [](const kernel& k) { return k.run == crc24::best(); });
+    ASSERT_NE(best, table.end());
+    EXPECT_TRUE(best->usable) << best->name;
+    if (best->run != last->run) {
+        EXPECT_EQ(std::string(best->name) + " " + last->name, "vpclmul avx512");
+    }
 }
 
 }  // namespace

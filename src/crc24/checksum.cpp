@@ -16,9 +16,13 @@ std::span<const kernel> all()
         {"pclmul", pclmul, cpu_runs_pclmul(), "PCLMULQDQ and SSSE3", "x86-64 CPUs"},
         {"vpclmul", vpclmul, cpu_runs_vpclmul(), "AVX2 and VPCLMULQDQ, with the OS saving YMM registers",
          "x86-64 CPUs"},
+        {"avx512", avx512, cpu_runs_avx512(),
+         "AVX512F, AVX512VL, AVX512BW and VPCLMULQDQ, with the OS saving ZMM registers", "x86-64 CPUs"},
 #else
         {"pclmul", nullptr, false, "PCLMULQDQ and SSSE3", "x86-64 CPUs"},
         {"vpclmul", nullptr, false, "AVX2 and VPCLMULQDQ, with the OS saving YMM registers", "x86-64 CPUs"},
+        {"avx512", nullptr, false,
+         "AVX512F, AVX512VL, AVX512BW and VPCLMULQDQ, with the OS saving ZMM registers", "x86-64 CPUs"},
 #endif
 #ifdef CRC24_ARM_KERNELS
         {"pmull", pmull, cpu_runs_pmull(), "PMULL", "64-bit ARM CPUs"},
@@ -29,15 +33,19 @@ std::span<const kernel> all()
     return kernels;
 }
 
-// Chosen at the first call: the table's last usable kernel is the best that runs here.
+// Chosen at the first call.
 kernel_function best()
 {
     static const kernel_function chosen = [] {
-        kernel_function found = portable;
+#ifdef CRC24_X86_KERNELS
+        return cpu_x86_best();
+#else
+        kernel_function found = portable;  // the table's last usable kernel
         for (const auto& k : all())
             if (k.usable)
                 found = k.run;
         return found;
+#endif
     }();
     return chosen;
 }

@@ -103,4 +103,27 @@ consteval std::array<std::uint32_t, 64> zero_byte_powers()
     return powers;
 }
 
+// The multipliers that move a 24-bit register over n bytes, x^(8n) mod generator: for
+// each of the three low bytes of n, one for each value of that byte, and one for each
+// higher power of two. The multiplier of any length is the product of the entries of
+// its bytes and higher set bits, and of a length of one such piece, the entry itself.
+struct byte_count_powers {
+    std::uint32_t byte[3][256];  // byte[i][v] for n = v * 256^i
+    std::uint32_t bit[64];       // entry k for n = 2^k
+};
+
+consteval byte_count_powers make_byte_count_powers()
+{
+    byte_count_powers p{};
+    const auto powers = zero_byte_powers();
+    for (std::size_t i = 0; i < 3; ++i) {
+        p.byte[i][0] = 1;
+        for (std::size_t v = 1; v < 256; ++v)
+            p.byte[i][v] = multiply_mod(p.byte[i][v - 1], powers[8 * i]);
+    }
+    for (std::size_t k = 0; k < 64; ++k)
+        p.bit[k] = powers[k];
+    return p;
+}
+
 }  // namespace crc24

@@ -5,36 +5,13 @@
 
 #include "crc24/kernels.h"
 
-#include "gf2.h"
+#include "slices.h"
 
 namespace crc24 {
+
+alignas(64) constinit const slice_tables slice_table = make_slice_tables();
+
 namespace {
-
-constexpr int slices = 16;
-
-// entry[k][b]: the 32-bit register contribution of byte b followed by k zero bytes.
-struct slice_tables {
-    std::uint32_t entry[slices][256];
-};
-
-consteval slice_tables make_slice_tables()
-{
-    slice_tables t{};
-    for (std::uint32_t b = 0; b < 256; ++b) {
-        std::uint32_t r = b << 24;
-        for (int bit = 0; bit < 8; ++bit)
-            r = times_x(r);
-        t.entry[0][b] = r;
-    }
-    for (int k = 1; k < slices; ++k)
-        for (int b = 0; b < 256; ++b) {
-            const std::uint32_t prev = t.entry[k - 1][b];
-            t.entry[k][b] = (prev << 8) ^ t.entry[0][prev >> 24];
-        }
-    return t;
-}
-
-alignas(64) constexpr slice_tables tables = make_slice_tables();
 
 std::uint32_t load_be32(const byte* p)
 {
@@ -44,7 +21,7 @@ std::uint32_t load_be32(const byte* p)
 // The contribution of the four bytes of w that lie `after` bytes before the end of a slice.
 std::uint32_t lookup4(std::uint32_t w, int after)
 {
-    const auto& e = tables.entry;
+    const auto& e = slice_table.entry;
     return e[after + 3][w >> 24] ^ e[after + 2][(w >> 16) & 0xFF] ^ e[after + 1][(w >> 8) & 0xFF] ^
            e[after][w & 0xFF];
 }
@@ -61,7 +38,7 @@ crcword portable(crcword accum, const byte* data, std::size_t len)
         r = rest ^ lookup4(load_be32(data) ^ r, 12);
     }
     for (; len > 0; --len)
-        r = (r << 8) ^ tables.entry[0][(r >> 24) ^ *data++];
+        r = (r << 8) ^ slice_table.entry[0][(r >> 24) ^ *data++];
     return r >> 8;
 }
 

@@ -2,12 +2,13 @@
 // registers in flight.
 #include <bit>
 
-#include "fold_x86.h"
+#include "join_x86.h"
 
 namespace crc24 {
 namespace {
 
 constexpr std::size_t registers = 8;
+constexpr std::size_t register_first = 1024;  // see opening_lane
 constexpr std::size_t stride = registers * 32;
 
 __m256i load_lanes(const byte* p)
@@ -35,33 +36,51 @@ struct lane_multipliers {
 };
 constexpr auto to_last = std::bit_cast<lane_multipliers>(onto_last_lane<registers>(256));
 
-}  // namespace
-
-crcword vpclmul(crcword accum, const byte* data, std::size_t len)
+// The registers after the whole strides of the rest bytes at p, folded onto one; `first`
+// holds the first register's data and all before it.
+__m256i fold_strides(__m256i first, const byte*& p, std::size_t& rest)
 {
-    if (len < stride)
-        return pclmul(accum, data, len);
-
     __m256i x[registers];
-    x[0] = _mm256_xor_si256(load_lanes(data),
-                            _mm256_set_epi32(0, 0, 0, 0, static_cast<int>(accum << 8), 0, 0, 0));
+    x[0] = first;
     for (std::size_t i = 1; i < registers; ++i)
-        x[i] = load_lanes(data + 32 * i);
-    data += stride;
-    len -= stride;
+        x[i] = load_lanes(p + 32 * i);
+    p += stride;
+    rest -= stride;
 
     const __m256i k_stride = pair_vector256(fold_over(stride * 8));
-    for (; len >= stride; len -= stride, data += stride)
+    for (; rest >= stride; rest -= stride, p += stride)
         for (std::size_t i = 0; i < registers; ++i)
-            x[i] = _mm256_xor_si256(fold(x[i], k_stride), load_lanes(data + 32 * i));
+            x[i] = _mm256_xor_si256(fold(x[i], k_stride), load_lanes(p + 32 * i));
 
     __m256i y = x[registers - 1];
     for (std::size_t i = 0; i + 1 < registers; ++i)
         y = _mm256_xor_si256(y, fold(x[i], pair_vector256(to_last.k[i])));
+    return y;
+}
 
-    const __m128i lane = _mm_xor_si128(fold(_mm256_castsi256_si128(y), pair_vector(fold_over(128))),
+// A buffer of a stride or more, apart from the entry, so that a short one pays nothing
+// for the frame that the 256-bit registers need.
+[[gnu::noinline]] crcword fold_registers(crcword accum, const byte* data, std::size_t len)
+{
+    const byte* p = data + len % 16;
+    std::size_t rest = len - len % 16;
+    const __m128i lane =
+        opening_lane(_mm256_castsi256_si128(load_lanes(p)), data, len, accum, register_first);
+    __m256i y = fold_strides(_mm256_inserti128_si256(load_lanes(p), lane, 0), p, rest);
+    const __m256i k256 = pair_vector256(fold_over(256));
+    for (; rest >= 32; rest -= 32, p += 32)
+        y = _mm256_xor_si256(fold(y, k256), load_lanes(p));
+
+    const __m128i last = _mm_xor_si128(fold(_mm256_castsi256_si128(y), pair_vector(fold_over(128))),
                                        _mm256_extracti128_si256(y, 1));
-    return finish(lane, data, len);
+    return finish(fold_lanes(last, p, rest), accum, len, register_first);
+}
+
+}  // namespace
+
+crcword vpclmul(crcword accum, const byte* data, std::size_t len)
+{
+    return len < stride ? fold_four_lanes(accum, data, len) : fold_registers(accum, data, len);
 }
 
 }  // namespace crc24

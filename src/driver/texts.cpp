@@ -1,5 +1,7 @@
 #include "texts.h"
 
+#include <algorithm>
+
 #include "crc24/kernels.h"
 #include "driver/result_line.h"
 
@@ -11,13 +13,31 @@ namespace {
 
 constexpr char notice[] = CRC24_NOTICE;
 
-// "portable, pclmul, ...": every kernel a build may have, as CRC24_KERNEL names them.
-std::string kernel_names()
+// The words, filled into lines of at most `width` columns, each after `indent` columns.
+std::string filled(const std::string& words, std::size_t indent, std::size_t width)
 {
-    std::string names;
+    std::string text, line;
+    for (std::size_t at = 0; at < words.size();) {
+        const std::size_t end = std::min(words.find(' ', at), words.size());
+        if (!line.empty() && indent + line.size() + 1 + (end - at) > width) {
+            text += line + "\n" + std::string(indent, ' ');
+            line.clear();
+        }
+        if (!line.empty())
+            line += ' ';
+        line.append(words, at, end - at);
+        at = end + 1;
+    }
+    return text + line + "\n";
+}
+
+// The help on CRC24_KERNEL, with every kernel a build may have, as the variable names them.
+std::string kernel_help()
+{
+    std::string words = "check with kernel K:";
     for (const auto& k : crc24::all())
-        names += std::string(names.empty() ? "" : ", ") + k.name;
-    return names;
+        words += std::string(" ") + k.name + ",";
+    return filled(words + " or best, the default: the fastest this CPU runs", 19, 78);
 }
 
 }  // namespace
@@ -91,10 +111,8 @@ std::string help_text(const char* program)
            "  CRC24_THREADS=N  check on N threads, 1 to 1024; by default one for each CPU\n"
            "                   this process may use, at most 16, or 1 on two CPUs or fewer;\n"
            "                   1 reads one file at a time\n"
-           "  CRC24_KERNEL=K   check with kernel K: " +
-           kernel_names() +
-           ", or\n"
-           "                   best, the default: the fastest this CPU runs\n"
+           "  CRC24_KERNEL=K   " +
+           kernel_help() +
            "\n"
            "exit status: 0 every file read (with --check: every entry OK, every report\n"
            "  read and holding a result line); 1 otherwise, and for -v, no argument and\n"

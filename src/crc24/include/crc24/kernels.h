@@ -20,10 +20,14 @@ crcword portable(crcword accum, const byte* data, std::size_t len);
 #ifdef CRC24_X86_KERNELS
 crcword pclmul(crcword accum, const byte* data, std::size_t len);
 crcword vpclmul(crcword accum, const byte* data, std::size_t len);
+crcword avx512(crcword accum, const byte* data, std::size_t len);
 
 // What the CPU offers and the operating system saves across task switches.
 bool cpu_runs_pclmul();
 bool cpu_runs_vpclmul();
+bool cpu_runs_avx512();
+// The kernel to take here, which is not always the widest that runs (see x86_choice.h).
+kernel_function cpu_x86_best();
 #endif
 #ifdef CRC24_ARM_KERNELS
 crcword pmull(crcword accum, const byte* data, std::size_t len);
@@ -39,7 +43,8 @@ struct kernel {
 };
 
 // Every kernel that any build may have, plainest first; the portable one is first
-// and always usable, and the best that runs here is the last usable one.
+// and always usable. The best that runs here is the last usable one, but for the
+// 512-bit kernel on the CPUs that lower their clock for it.
 std::span<const kernel> all();
 
 // The best usable kernel, which a run takes unless told otherwise: chosen once, at the
