@@ -100,5 +100,54 @@ TEST(KernelSetting, ValuesOfTheVariable)
     }
 }
 
+int ring_probes = 0;
+std::string ring_here()
+{
+    ++ring_probes;
+    return "";
+}
+std::string no_ring_here()
+{
+    ++ring_probes;
+    return "Operation not permitted";
+}
+
+TEST(IoSetting, ValuesOfTheVariable)
+{
+    struct setting_case {
+        const char* value;
+        bool ring_available;
+        bool ring_reads;
+        std::string error;
+        bool probes;  // whether the value needs to know if the ring can be used
+    };
+    const std::string unknown = "CRC24_IO must be threads, uring or best, not ";
+    const std::string refused =
+        "CRC24_IO=uring, but io_uring is not available here (Operation not permitted)";
+    const setting_case cases[] = {
+        {nullptr, true, true, "", true},  // unset: the best, which is the ring where it works
+        {nullptr, false, false, "", true},
+        {"", true, true, "", true},  // empty counts as unset
+        {"best", true, true, "", true},
+        {"best", false, false, "", true},  // quietly the threads
+        {"threads", true, false, "", false},
+        {"threads", false, false, "", false},
+        {"uring", true, true, "", true},
+        {"uring", false, false, refused, true},
+        {"Uring", true, false, unknown + "'Uring'", false},
+        {"uring ", true, false, unknown + "'uring '", false},
+        {"io_uring", true, false, unknown + "'io_uring'", false},
+        {"x\x1b[2J\n", true, false, unknown + "'\\x\\x1b[2J\\x0a'", false},  // escaped, as names are
+    };
+    for (const auto& c : cases) {
+        const char* shown = c.value ? c.value : "(unset)";
+        ring_probes = 0;
+        const io_setting setting = parse_io_setting(c.value, c.ring_available ? ring_here : no_ring_here);
+        EXPECT_EQ(setting.ring_reads, c.ring_reads) << shown;
+        EXPECT_EQ(setting.error, c.error) << shown;
+        EXPECT_EQ(ring_probes, c.probes ? 1 : 0) << shown;
+    }
+}
+
 }  // namespace
 }  // namespace driver
