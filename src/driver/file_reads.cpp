@@ -40,11 +40,14 @@ looked_up look_up(const std::string& name, platform::device_facts& devices)
 
 std::optional<reader::file_checksum> read_looked_up(
     const std::string& name, const platform::name_facts& facts, reader::read_progress* progress,
-    reader::helper_threads& helpers, platform::device_facts& devices, crc24::kernel_function kernel)
+    reader::helper_threads& helpers, platform::device_facts& devices, crc24::kernel_function kernel,
+    std::atomic<bool>* found_on_disk = nullptr)
 {
     // What a spinning disk still has to give is read at the file's turn, by one reader in order.
     const reader::file_checksum ahead_of_turn = reader::read_file(
         name.c_str(), {kernel, &helpers, facts.rotational, facts.version, &devices}, progress);
+    if (ahead_of_turn.waited_for_disk && found_on_disk)
+        found_on_disk->store(true, std::memory_order_relaxed);
     // A failure may come of the reads beside it, such as a lack of handles: not a verdict.
     if (ahead_of_turn.waited_for_disk || ahead_of_turn.code != 0)
         return std::nullopt;
@@ -54,12 +57,13 @@ std::optional<reader::file_checksum> read_looked_up(
 std::optional<reader::file_checksum> read_ahead(const std::string& name, reader::read_progress& progress,
                                                 reader::helper_threads& helpers,
                                                 platform::device_facts& devices,
-                                                crc24::kernel_function kernel)
+                                                crc24::kernel_function kernel,
+                                                std::atomic<bool>& found_on_disk)
 {
     const looked_up found = look_up(name, devices);
     if (!found.facts)
         return found.missing;
-    return read_looked_up(name, *found.facts, &progress, helpers, devices, kernel);
+    return read_looked_up(name, *found.facts, &progress, helpers, devices, kernel, &found_on_disk);
 }
 
 // The calling worker's ring, made at its first group while the run has rings left to give;
@@ -86,10 +90,12 @@ bool fits_ring(const platform::name_facts& facts)
 
 }  // namespace
 
-// The small files of the group go on the ring together, the rest one by one as ahead reads
-// them; whatever the ring did not read cleanly is read as ahead reads it too, so that every
-// verdict but a value is the thread path's. A file on a spinning disk goes on the ring too:
-// with many reads in flight, the disk puts them in its own order.
+// A small file is first read from memory alone, as the threads read it, which is the
+// faster way while its data is cached; the small files that would wait for the disk go on
+// the ring together, and the rest one by one as ahead reads them. Whatever the ring did not
+// read cleanly is read as ahead reads it too, so that every verdict but a value is the
+// thread path's. A file on a spinning disk goes on the ring too: with many reads in
+// flight, the disk puts them in its own order.
 void file_reads::read_many(std::span<const std::string* const> names, reader::helper_threads& helpers,
                            std::span<std::optional<reader::file_checksum>> results)
 {
@@ -101,10 +107,19 @@ void file_reads::read_many(std::span<const std::string* const> names, reader::he
         for (std::size_t i = 0; i < names.size(); ++i) {
             found[i] = look_up(*names[i], devices);
             results[i] = found[i].missing;
-            if (ring && found[i].facts && fits_ring(*found[i].facts)) {
-                small.push_back({names[i]->c_str(), *found[i].facts->version});
+            if (!found[i].facts)
+                continue;
+            if (ring && fits_ring(*found[i].facts)) {
+                const auto& facts = *found[i].facts;
+                const reader::file_checksum cached = reader::read_file(
+                    names[i]->c_str(), {kernel, &helpers, true, facts.version, &devices}, nullptr);
+                if (!cached.waited_for_disk) {
+                    results[i] = cached.code == 0 ? std::optional(cached) : std::nullopt;
+                    continue;
+                }
+                small.push_back({names[i]->c_str(), *facts.version});
                 small_at.push_back(i);
-            } else if (found[i].facts) {
+            } else {
                 results[i] = read_looked_up(*names[i], *found[i].facts, nullptr, helpers, devices, kernel);
             }
         }
@@ -130,14 +145,18 @@ read_steps file_reads::steps()
         // Inside the gate from the first look at the name on: asking what disk it is on may
         // take a handle too.
         [this](const std::string& name, reader::read_progress& progress, reader::helper_threads& helpers) {
-            return ahead.ahead_of_turn([&] { return read_ahead(name, progress, helpers, devices, kernel); });
+            return ahead.ahead_of_turn(
+                [&] { return read_ahead(name, progress, helpers, devices, kernel, found_on_disk); });
         }};
-    if (ring_reads) {
+    if (io != io_path::threads) {
         steps.many = [this](std::span<const std::string* const> names, reader::helper_threads& helpers,
                             std::span<std::optional<reader::file_checksum>> results) {
             read_many(names, helpers, results);
         };
         steps.group_size = platform::small_reads::depth;
+        // Cached, the ring loses to the threads: 20,000 cached small files took 1.2 times as long.
+        if (io == io_path::ring_for_disk)
+            steps.grouped = [this] { return found_on_disk.load(std::memory_order_relaxed); };
     }
     return steps;
 }

@@ -9,6 +9,7 @@
 
 #include "driver/ordered_reads.h"
 #include "crc24/kernels.h"
+#include "driver/settings.h"
 #include "platform/files.h"
 
 #include <atomic>
@@ -22,8 +23,8 @@ namespace driver {
 // of the run's work ahead, which the run owns. Outlives the window that uses its steps.
 class file_reads {
 public:
-    file_reads(work_ahead& ahead, crc24::kernel_function kernel, bool ring_reads)
-        : ahead(ahead), kernel(kernel), ring_reads(ring_reads)
+    file_reads(work_ahead& ahead, crc24::kernel_function kernel, io_path io)
+        : ahead(ahead), kernel(kernel), io(io)
     {
     }
     read_steps steps();
@@ -34,7 +35,8 @@ private:
 
     work_ahead& ahead;
     const crc24::kernel_function kernel;
-    const bool ring_reads;
+    const io_path io;
+    std::atomic<bool> found_on_disk{false};  // an ahead read found a file's data not in memory
     platform::device_facts devices;
     // Each ring holds its buffers: only so many workers get one, whatever the thread count.
     std::atomic<unsigned> rings_left{8};

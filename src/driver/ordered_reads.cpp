@@ -72,7 +72,7 @@ void ordered_reads::post_pending()
     }
     unposted = 0;
     const std::size_t sharing = std::min<std::size_t>(workers->limit(), shared->entries.size());
-    const std::size_t group = steps.group_size;
+    const std::size_t group = steps.many && (!steps.grouped || steps.grouped()) ? steps.group_size : 1;
     std::vector<std::function<void()>> tasks(sharing, [this, shared, group] {
         const std::span<const handed> all = shared->entries;
         for (std::size_t i; (i = shared->next.fetch_add(group)) < all.size();) {

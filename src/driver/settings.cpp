@@ -53,7 +53,7 @@ std::optional<run_settings> read_settings(run_output& output)
     if (refused(io.error, output))
         return std::nullopt;
     return run_settings{threads.threads ? *threads.threads : default_threads(platform::usable_cpus()),
-                        kernel.kernel ? kernel.kernel->run : crc24::best(), io.ring_reads};
+                        kernel.kernel ? kernel.kernel->run : crc24::best(), io.path};
 }
 
 thread_setting parse_thread_setting(const char* value)
@@ -101,13 +101,14 @@ io_setting parse_io_setting(const char* value, std::string (*ring_unavailable)()
     if (name == "threads")
         return {};
     if (name.empty() || name == "best")
-        return {ring_unavailable().empty(), {}};
+        return {ring_unavailable().empty() ? io_path::ring_for_disk : io_path::threads, {}};
     if (name != "uring")
-        return {false, "CRC24_IO must be threads, uring or best, not '" + escaped_name(value) + "'"};
+        return {io_path::threads,
+                "CRC24_IO must be threads, uring or best, not '" + escaped_name(value) + "'"};
     const std::string why = ring_unavailable();
     if (!why.empty())
-        return {false, "CRC24_IO=uring, but io_uring is not available here (" + why + ")"};
-    return {true, {}};
+        return {io_path::threads, "CRC24_IO=uring, but io_uring is not available here (" + why + ")"};
+    return {io_path::ring, {}};
 }
 
 }  // namespace driver

@@ -29,11 +29,13 @@ struct read_steps {
         const std::string& name, reader::read_progress& progress, reader::helper_threads& helpers)>
         ahead;
     // Where set, many names at once ahead of their turn, as ahead reads each: results[i]
-    // for names[i]. A worker then claims the names of a batch in groups of group_size.
+    // for names[i]. A worker then claims the names of a batch in groups of group_size,
+    // where grouped is not set or, asked as the batch is handed out, says so.
     std::function<void(std::span<const std::string* const> names, reader::helper_threads& helpers,
                        std::span<std::optional<reader::file_checksum>> results)>
         many = nullptr;
     std::size_t group_size = 1;
+    std::function<bool()> grouped = nullptr;
 };
 
 // Where the results go, on the calling thread, in the order of the names.

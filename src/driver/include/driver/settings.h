@@ -11,11 +11,15 @@
 
 namespace driver {
 
+// How the workers read small files: on threads alone; through io_uring; or through it from
+// the first file found not in memory on, since a ring reads cached files slower than threads.
+enum class io_path { threads, ring, ring_for_disk };
+
 // What a run takes from the environment, read once before anything is checked.
 struct run_settings {
     unsigned threads;               // that read files at once
     crc24::kernel_function kernel;  // that every read runs its bytes through
-    bool ring_reads = false;        // the workers read small files through io_uring
+    io_path io = io_path::threads;
 };
 
 // The settings, threads first; no value when one is refused, which is then told.
@@ -49,14 +53,14 @@ struct kernel_setting {
 kernel_setting parse_kernel_setting(const char* value, std::span<const crc24::kernel> known);
 
 struct io_setting {
-    bool ring_reads = false;
+    io_path path = io_path::threads;
     std::string error;  // not empty: the setting is refused, and why
 };
 
 // Reads the value of CRC24_IO, null when it is unset: "threads", "uring", or "best", which
 // unset or empty is too. ring_unavailable gives why io_uring cannot be used here, or
-// nothing; it is asked only when the value lets the ring be used. "best" takes the ring
-// wherever it can be used; "uring" where it cannot is refused. The error is as above.
+// nothing; it is asked only when the value lets the ring be used. "best" takes the ring for
+// files not in memory wherever it can be used; "uring" where it cannot is refused. The error is as above.
 io_setting parse_io_setting(const char* value, std::string (*ring_unavailable)());
 
 }  // namespace driver
