@@ -85,15 +85,9 @@ public:
     const std::byte* buffer(std::size_t i) const override { return &buffers[i * room]; }
 
 private:
-    io_uring_sqe* next_sqe()
-    {
-        io_uring_sqe* sqe = io_uring_get_sqe(&ring);
-        while (sqe == nullptr) {
-            io_uring_submit(&ring);
-            sqe = io_uring_get_sqe(&ring);
-        }
-        return sqe;
-    }
+    // A call queues at most 3 * depth entries on an empty queue of 4 * depth: there is
+    // always room.
+    io_uring_sqe* next_sqe() { return io_uring_get_sqe(&ring); }
 
     // The flags go after the prep, which clears them.
     void tag(io_uring_sqe* sqe, unsigned i, step s, unsigned char flags)
