@@ -39,7 +39,9 @@ private:
     std::atomic<bool> found_on_disk{false};  // an ahead read found a file's data not in memory
     platform::device_facts devices;
     // Each ring holds its buffers: only so many workers get one, whatever the thread count.
-    std::atomic<unsigned> rings_left{8};
+    // 20,000 small files not in memory took 0.41 of the time with 16 rings that they took
+    // with 8, on 15 threads; at 1024 threads the process then peaked at 9 MiB.
+    std::atomic<unsigned> rings_left{16};
 };
 
 }  // namespace driver
