@@ -35,7 +35,7 @@ looked_up look_up(const std::string& name, platform::device_facts& devices)
     if (missing != 0)
         return {std::nullopt,
                 reader::file_checksum{.code = platform::error_not_found, .system_error = missing}};
-    return {std::move(facts), std::nullopt};
+    return {facts, std::nullopt};
 }
 
 std::optional<reader::file_checksum> read_looked_up(

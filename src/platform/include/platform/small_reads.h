@@ -22,7 +22,7 @@ public:
     // The files that one call reads at once, and each one's room: a file of a size below
     // the room is read whole by one read that also proves its end.
     static constexpr std::size_t depth = 64;
-    static constexpr std::size_t room = 8 * 1024;
+    static constexpr std::size_t room = std::size_t{8} * 1024;
 
     virtual ~small_reads() = default;
     // Opens, reads into buffer(i) and closes names[i] for each i < names.size() <= depth,
