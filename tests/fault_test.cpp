@@ -198,7 +198,9 @@ scenario listing_fails_after(int names, std::vector<std::string> args)
 scenario with_io_fault(std::vector<std::string> args, std::vector<std::string> settings)
 {
     scenario s(std::move(args));
-    s.environment = {"LD_PRELOAD=" CRC24_IO_FAULT, "ASAN_OPTIONS=verify_asan_link_order=0"};
+    // The ring's reads pass by the shim: these rows are of the thread path.
+    s.environment = {"LD_PRELOAD=" CRC24_IO_FAULT, "ASAN_OPTIONS=verify_asan_link_order=0",
+                     "CRC24_IO=threads"};
     s.environment.insert(s.environment.end(), settings.begin(), settings.end());
     return s;
 }

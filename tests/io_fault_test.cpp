@@ -165,7 +165,8 @@ TEST_P(IoFault, GivesAWholeVersionOrError60)
             SCOPED_TRACE(std::to_string(size) + " bytes, " + run[0] + (run.size() > 1 ? ", " + run[1] : ""));
             dir.write(faulted, original);
             std::vector<std::string> environment = {"LD_PRELOAD=" CRC24_IO_FAULT, "IO_FAULT_FILE=" + faulted,
-                                                    "ASAN_OPTIONS=verify_asan_link_order=0"};
+                                                    "ASAN_OPTIONS=verify_asan_link_order=0",
+                                                    "CRC24_IO=threads"};  // the ring's reads pass by the shim
             for (const auto& settings : {row.settings(size), run})
                 environment.insert(environment.end(), settings.begin(), settings.end());
             const run_result r = run_crc24(arguments(m, dir, original_value),

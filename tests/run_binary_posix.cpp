@@ -1,6 +1,8 @@
 #include "run_binary.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
@@ -8,7 +10,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include "platform/small_reads.h"
+
 namespace {
+
+// A run of the suite on the io_uring path, where the command would refuse it, is skipped whole.
+class ring_wanted_here : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        const char* const io = std::getenv("CRC24_IO");
+        if (io && std::string_view(io) == "uring" && !platform::small_reads_unavailable().empty())
+            GTEST_SKIP() << "io_uring is not available here";
+    }
+};
+[[maybe_unused]] auto* const ring_check = ::testing::AddGlobalTestEnvironment(new ring_wanted_here);
 
 // A cross-built binary runs under the emulator named at configure time (qemu-user, whose -E
 // sets a variable for the emulated program alone and whose -0 sets its argv[0]).

@@ -100,5 +100,55 @@ TEST(KernelSetting, ValuesOfTheVariable)
     }
 }
 
+int ring_probes = 0;
+std::string ring_here()
+{
+    ++ring_probes;
+    return "";
+}
+std::string no_ring_here()
+{
+    ++ring_probes;
+    return "Operation not permitted";
+}
+
+TEST(IoSetting, ValuesOfTheVariable)
+{
+    struct setting_case {
+        const char* value;
+        bool ring_available;
+        io_path path;
+        std::string error;
+        bool probes;  // whether the value needs to know if the ring can be used
+    };
+    const std::string unknown = "CRC24_IO must be threads, uring or best, not ";
+    const std::string refused =
+        "CRC24_IO=uring, but io_uring is not available here (Operation not permitted)";
+    const setting_case cases[] = {
+        {nullptr, true, io_path::ring_for_disk, "", true},  // unset: the best, the ring for files on disk
+        {nullptr, false, io_path::threads, "", true},
+        {"", true, io_path::ring_for_disk, "", true},  // empty counts as unset
+        {"best", true, io_path::ring_for_disk, "", true},
+        {"best", false, io_path::threads, "", true},  // quietly the threads
+        {"threads", true, io_path::threads, "", false},
+        {"threads", false, io_path::threads, "", false},
+        {"uring", true, io_path::ring, "", true},
+        {"uring", false, io_path::threads, refused, true},
+        {"Uring", true, io_path::threads, unknown + "'Uring'", false},
+        {"uring ", true, io_path::threads, unknown + "'uring '", false},
+        {"io_uring", true, io_path::threads, unknown + "'io_uring'", false},
+        {"x\x1b[2J\n", true, io_path::threads, unknown + "'\\x\\x1b[2J\\x0a'",
+         false},  // escaped, as names are
+    };
+    for (const auto& c : cases) {
+        const char* shown = c.value ? c.value : "(unset)";
+        ring_probes = 0;
+        const io_setting setting = parse_io_setting(c.value, c.ring_available ? ring_here : no_ring_here);
+        EXPECT_EQ(setting.path, c.path) << shown;
+        EXPECT_EQ(setting.error, c.error) << shown;
+        EXPECT_EQ(ring_probes, c.probes ? 1 : 0) << shown;
+    }
+}
+
 }  // namespace
 }  // namespace driver

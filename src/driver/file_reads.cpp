@@ -1,6 +1,11 @@
 #include "file_reads.h"
 
+#include <memory>
+#include <vector>
+
+#include "platform/small_reads.h"
 #include "reader/read_file.h"
+#include "reader/small_files.h"
 
 namespace driver {
 
@@ -16,40 +21,144 @@ reader::file_checksum read_now(work_ahead& ahead, const std::string& name, reade
                          [](const reader::file_checksum& first) { return first.out_of_handles; });
 }
 
-std::optional<reader::file_checksum> read_ahead(const std::string& name, reader::read_progress& progress,
-                                                reader::helper_threads& helpers,
-                                                platform::device_facts& devices,
-                                                crc24::kernel_function kernel)
+// A name looked up ahead of its turn: its facts, or the verdict that needs no turn.
+struct looked_up {
+    std::optional<platform::name_facts> facts;
+    std::optional<reader::file_checksum> missing;
+};
+
+looked_up look_up(const std::string& name, platform::device_facts& devices)
 {
     int missing = 0;
-    const auto facts = platform::regular_file_facts(name.c_str(), devices, &missing);
+    auto facts = platform::regular_file_facts(name.c_str(), devices, &missing);
     // Opening it at its turn would find nothing either: no turn need be waited for.
     if (missing != 0)
-        return reader::file_checksum{.code = platform::error_not_found, .system_error = missing};
-    if (!facts)
-        return std::nullopt;
+        return {std::nullopt,
+                reader::file_checksum{.code = platform::error_not_found, .system_error = missing}};
+    return {facts, std::nullopt};
+}
+
+std::optional<reader::file_checksum> read_looked_up(
+    const std::string& name, const platform::name_facts& facts, reader::read_progress* progress,
+    reader::helper_threads& helpers, platform::device_facts& devices, crc24::kernel_function kernel,
+    std::atomic<bool>* found_on_disk = nullptr)
+{
     // What a spinning disk still has to give is read at the file's turn, by one reader in order.
     const reader::file_checksum ahead_of_turn = reader::read_file(
-        name.c_str(), {kernel, &helpers, facts->rotational, facts->version, &devices}, &progress);
+        name.c_str(), {kernel, &helpers, facts.rotational, facts.version, &devices}, progress);
+    if (ahead_of_turn.waited_for_disk && found_on_disk)
+        found_on_disk->store(true, std::memory_order_relaxed);
     // A failure may come of the reads beside it, such as a lack of handles: not a verdict.
     if (ahead_of_turn.waited_for_disk || ahead_of_turn.code != 0)
         return std::nullopt;
     return ahead_of_turn;
 }
 
+std::optional<reader::file_checksum> read_ahead(const std::string& name, reader::read_progress& progress,
+                                                reader::helper_threads& helpers,
+                                                platform::device_facts& devices,
+                                                crc24::kernel_function kernel,
+                                                std::atomic<bool>& found_on_disk)
+{
+    const looked_up found = look_up(name, devices);
+    if (!found.facts)
+        return found.missing;
+    return read_looked_up(name, *found.facts, &progress, helpers, devices, kernel, &found_on_disk);
+}
+
+// The calling worker's ring, made at its first group while the run has rings left to give;
+// it goes with the thread, which the run's pool ends.
+platform::small_reads* ring_of_thread(std::atomic<unsigned>& rings_left)
+{
+    thread_local bool asked = false;
+    thread_local std::unique_ptr<platform::small_reads> ring;
+    if (!asked) {
+        asked = true;
+        unsigned left = rings_left.load();
+        while (left > 0 && !rings_left.compare_exchange_weak(left, left - 1)) {
+        }
+        if (left > 0)
+            ring = platform::make_small_reads();
+    }
+    return ring.get();
+}
+
+bool fits_ring(const platform::name_facts& facts)
+{
+    return facts.version && facts.size < platform::small_reads::room;
+}
+
 }  // namespace
+
+// A small file is first read from memory alone, as the threads read it, which is the
+// faster way while its data is cached; the small files that would wait for the disk go on
+// the ring together, and the rest one by one as ahead reads them. Whatever the ring did not
+// read cleanly is read as ahead reads it too, so that every verdict but a value is the
+// thread path's. A file on a spinning disk goes on the ring too: with many reads in
+// flight, the disk puts them in its own order.
+void file_reads::read_many(std::span<const std::string* const> names, reader::helper_threads& helpers,
+                           std::span<std::optional<reader::file_checksum>> results)
+{
+    platform::small_reads* const ring = ring_of_thread(rings_left);
+    ahead.ahead_of_turn([&] {
+        std::vector<looked_up> found(names.size());
+        std::vector<reader::small_file> small;
+        std::vector<std::size_t> small_at;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            found[i] = look_up(*names[i], devices);
+            results[i] = found[i].missing;
+            if (!found[i].facts)
+                continue;
+            if (ring && fits_ring(*found[i].facts)) {
+                const auto& facts = *found[i].facts;
+                const reader::file_checksum cached = reader::read_file(
+                    names[i]->c_str(), {kernel, &helpers, true, facts.version, &devices}, nullptr);
+                if (!cached.waited_for_disk) {
+                    results[i] = cached.code == 0 ? std::optional(cached) : std::nullopt;
+                    continue;
+                }
+                small.push_back({names[i]->c_str(), *facts.version});
+                small_at.push_back(i);
+            } else {
+                results[i] = read_looked_up(*names[i], *found[i].facts, nullptr, helpers, devices, kernel);
+            }
+        }
+        std::vector<std::optional<crc24::crcword>> values(small.size());
+        if (!small.empty())
+            reader::read_small_files(*ring, small, kernel, devices, values);
+        for (std::size_t k = 0; k < small.size(); ++k) {
+            const std::size_t i = small_at[k];
+            results[i] = values[k]
+                             ? reader::file_checksum{.value = *values[k]}
+                             : read_looked_up(*names[i], *found[i].facts, nullptr, helpers, devices, kernel);
+        }
+        return true;
+    });
+}
 
 read_steps file_reads::steps()
 {
-    return {
+    read_steps steps{
         [this](const std::string& name, reader::read_progress* progress) {
             return read_now(ahead, name, progress, kernel, devices);
         },
         // Inside the gate from the first look at the name on: asking what disk it is on may
         // take a handle too.
         [this](const std::string& name, reader::read_progress& progress, reader::helper_threads& helpers) {
-            return ahead.ahead_of_turn([&] { return read_ahead(name, progress, helpers, devices, kernel); });
+            return ahead.ahead_of_turn(
+                [&] { return read_ahead(name, progress, helpers, devices, kernel, found_on_disk); });
         }};
+    if (io != io_path::threads) {
+        steps.many = [this](std::span<const std::string* const> names, reader::helper_threads& helpers,
+                            std::span<std::optional<reader::file_checksum>> results) {
+            read_many(names, helpers, results);
+        };
+        steps.group_size = platform::small_reads::depth;
+        // Cached, the ring loses to the threads: 20,000 cached small files took 1.2 times as long.
+        if (io == io_path::ring_for_disk)
+            steps.grouped = [this] { return found_on_disk.load(std::memory_order_relaxed); };
+    }
+    return steps;
 }
 
 }  // namespace driver

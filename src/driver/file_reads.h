@@ -2,12 +2,18 @@
 // thread, as one thread reads it. Ahead of its turn, only a regular file on a file system
 // where reading has no side effects is read, and of a spinning disk only what is in
 // memory; a name that names nothing gets its error at once, and a file that fails there
-// for any other reason is read again at its turn.
+// for any other reason is read again at its turn. With ring reads, a worker reads the small
+// regular files of a group of names at once through its ring, and reads as above each one
+// that the ring did not read cleanly.
 #pragma once
 
 #include "driver/ordered_reads.h"
 #include "crc24/kernels.h"
+#include "driver/settings.h"
 #include "platform/files.h"
+
+#include <atomic>
+#include <span>
 
 #include "work_ahead.h"
 
@@ -17,13 +23,25 @@ namespace driver {
 // of the run's work ahead, which the run owns. Outlives the window that uses its steps.
 class file_reads {
 public:
-    file_reads(work_ahead& ahead, crc24::kernel_function kernel) : ahead(ahead), kernel(kernel) {}
+    file_reads(work_ahead& ahead, crc24::kernel_function kernel, io_path io)
+        : ahead(ahead), kernel(kernel), io(io)
+    {
+    }
     read_steps steps();
 
 private:
+    void read_many(std::span<const std::string* const> names, reader::helper_threads& helpers,
+                   std::span<std::optional<reader::file_checksum>> results);
+
     work_ahead& ahead;
     const crc24::kernel_function kernel;
+    const io_path io;
+    std::atomic<bool> found_on_disk{false};  // an ahead read found a file's data not in memory
     platform::device_facts devices;
+    // Each ring holds its buffers: only so many workers get one, whatever the thread count.
+    // 20,000 small files not in memory took 0.41 of the time with 16 rings that they took
+    // with 8, on 15 threads; at 1024 threads the process then peaked at 9 MiB.
+    std::atomic<unsigned> rings_left{16};
 };
 
 }  // namespace driver

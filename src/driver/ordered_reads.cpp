@@ -53,16 +53,13 @@ void ordered_reads::add(std::string name, entry_tag tag)
         settle_front();
 }
 
-// The workers claim the entries of a batch one by one from a shared count, so that a
-// batch costs each of them one turn at the pool's queue rather than one an entry.
+// The workers claim the entries of a batch one by one, or a group at a time, from a shared
+// count, so that a batch costs each of them one turn at the pool's queue rather than one an
+// entry.
 void ordered_reads::post_pending()
 {
     if (unposted == 0)
         return;
-    struct handed {
-        entry* e;
-        std::uint64_t turn;  // the name it held when handed out
-    };
     struct batch {
         std::vector<handed> entries;
         std::atomic<std::size_t> next{0};  // the index of the entry to try next
@@ -75,9 +72,15 @@ void ordered_reads::post_pending()
     }
     unposted = 0;
     const std::size_t sharing = std::min<std::size_t>(workers->limit(), shared->entries.size());
-    std::vector<std::function<void()>> tasks(sharing, [this, shared] {
-        for (std::size_t i; (i = shared->next++) < shared->entries.size();)
-            read_ahead(*shared->entries[i].e, shared->entries[i].turn);
+    const std::size_t group = steps.many && (!steps.grouped || steps.grouped()) ? steps.group_size : 1;
+    std::vector<std::function<void()>> tasks(sharing, [this, shared, group] {
+        const std::span<const handed> all = shared->entries;
+        for (std::size_t i; (i = shared->next.fetch_add(group)) < all.size();) {
+            if (group == 1)
+                read_ahead(*all[i].e, all[i].turn);
+            else
+                read_ahead_group(all.subspan(i, std::min(group, all.size() - i)));
+        }
     });
     workers->post_all(tasks);
 }
@@ -92,6 +95,23 @@ void ordered_reads::read_ahead(entry& e, std::uint64_t turn)
 {
     if (e.claim(turn))
         settle(e, steps.ahead(e.name, e.read_so_far, *helpers));
+}
+
+void ordered_reads::read_ahead_group(std::span<const handed> group)
+{
+    std::vector<entry*> claimed;
+    std::vector<const std::string*> names;
+    for (const handed& h : group)
+        if (h.e->claim(h.turn)) {
+            claimed.push_back(h.e);
+            names.push_back(&h.e->name);
+        }
+    if (claimed.empty())
+        return;
+    std::vector<std::optional<reader::file_checksum>> results(claimed.size());
+    steps.many(names, *helpers, results);
+    for (std::size_t i = 0; i < claimed.size(); ++i)
+        settle(*claimed[i], results[i]);
 }
 
 // Publishes a worker's answer; the calling thread is woken only when it waits for this entry.

@@ -19,7 +19,7 @@ std::unique_ptr<threads::worker_pool> workers_for(unsigned threads)
 }  // namespace
 
 read_run::read_run(const run_settings& settings, progress_meter* progress, result_sink& results)
-    : files(ahead, settings.kernel),
+    : files(ahead, settings.kernel, settings.io),
       workers(workers_for(settings.threads)),
       reads(workers.get(), files.steps(), progress, results)
 {

@@ -9,6 +9,7 @@
 
 #include "driver/result_line.h"
 #include "platform/process.h"
+#include "platform/small_reads.h"
 
 namespace driver {
 
@@ -48,8 +49,11 @@ std::optional<run_settings> read_settings(run_output& output)
     const kernel_setting kernel = parse_kernel_setting(std::getenv("CRC24_KERNEL"), crc24::all());
     if (refused(kernel.error, output))
         return std::nullopt;
+    const io_setting io = parse_io_setting(std::getenv("CRC24_IO"), platform::small_reads_unavailable);
+    if (refused(io.error, output))
+        return std::nullopt;
     return run_settings{threads.threads ? *threads.threads : default_threads(platform::usable_cpus()),
-                        kernel.kernel ? kernel.kernel->run : crc24::best()};
+                        kernel.kernel ? kernel.kernel->run : crc24::best(), io.path};
 }
 
 thread_setting parse_thread_setting(const char* value)
@@ -89,6 +93,22 @@ kernel_setting parse_kernel_setting(const char* value, std::span<const crc24::ke
     if (!named->usable)
         return {nullptr, prefix + " needs " + named->needs + ", which this CPU lacks"};
     return {&*named, {}};
+}
+
+io_setting parse_io_setting(const char* value, std::string (*ring_unavailable)())
+{
+    const std::string_view name = value ? value : "";
+    if (name == "threads")
+        return {};
+    if (name.empty() || name == "best")
+        return {ring_unavailable().empty() ? io_path::ring_for_disk : io_path::threads, {}};
+    if (name != "uring")
+        return {io_path::threads,
+                "CRC24_IO must be threads, uring or best, not '" + escaped_name(value) + "'"};
+    const std::string why = ring_unavailable();
+    if (!why.empty())
+        return {io_path::threads, "CRC24_IO=uring, but io_uring is not available here (" + why + ")"};
+    return {io_path::ring, {}};
 }
 
 }  // namespace driver

@@ -113,6 +113,10 @@ std::string help_text(const char* program)
            "                   1 reads one file at a time\n"
            "  CRC24_KERNEL=K   " +
            kernel_help() +
+           "  CRC24_IO=P       read small files with P: threads; uring, many at once\n"
+           "                   through io_uring (Linux); or best, the default: uring\n"
+           "                   once a file is found not in memory, where io_uring works;\n"
+           "                   with one thread, always threads\n"
            "\n"
            "exit status: 0 every file read (with --check: every entry OK, every report\n"
            "  read and holding a result line); 1 otherwise, and for -v, no argument and\n"

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <condition_variable>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "driver/progress.h"
@@ -27,6 +28,14 @@ struct read_steps {
     std::function<std::optional<reader::file_checksum>(
         const std::string& name, reader::read_progress& progress, reader::helper_threads& helpers)>
         ahead;
+    // Where set, many names at once ahead of their turn, as ahead reads each: results[i]
+    // for names[i]. A worker then claims the names of a batch in groups of group_size,
+    // where grouped is not set or, asked as the batch is handed out, says so.
+    std::function<void(std::span<const std::string* const> names, reader::helper_threads& helpers,
+                       std::span<std::optional<reader::file_checksum>> results)>
+        many = nullptr;
+    std::size_t group_size = 1;
+    std::function<bool()> grouped = nullptr;
 };
 
 // Where the results go, on the calling thread, in the order of the names.
@@ -76,6 +85,11 @@ private:
     void hand_over_ready();
     void settle(entry& e, std::optional<reader::file_checksum> result);
     void read_ahead(entry& e, std::uint64_t turn);
+    struct handed {
+        entry* e;
+        std::uint64_t turn;  // the name it held when handed out
+    };
+    void read_ahead_group(std::span<const handed> group);
     void count_settled(bool went_ahead);
 
     // The workers, lent on to the reads of large files.

@@ -1,4 +1,4 @@
-// The settings that the environment gives a run: CRC24_THREADS and CRC24_KERNEL. Each
+// The settings that the environment gives a run: CRC24_THREADS, CRC24_KERNEL and CRC24_IO. Each
 // is read against its rules, and a refused one is told on standard error.
 #pragma once
 
@@ -11,13 +11,18 @@
 
 namespace driver {
 
+// How the workers read small files: on threads alone; through io_uring; or through it from
+// the first file found not in memory on, since a ring reads cached files slower than threads.
+enum class io_path { threads, ring, ring_for_disk };
+
 // What a run takes from the environment, read once before anything is checked.
 struct run_settings {
     unsigned threads;               // that read files at once
     crc24::kernel_function kernel;  // that every read runs its bytes through
+    io_path io = io_path::threads;
 };
 
-// Both settings, threads first; no value when one is refused, which is then told.
+// The settings, threads first; no value when one is refused, which is then told.
 std::optional<run_settings> read_settings(run_output& output);
 
 struct thread_setting {
@@ -46,5 +51,16 @@ struct kernel_setting {
 // in and runs on this CPU. The error is one sentence, without the program's name or a
 // line end; it quotes the value as a result line writes a name.
 kernel_setting parse_kernel_setting(const char* value, std::span<const crc24::kernel> known);
+
+struct io_setting {
+    io_path path = io_path::threads;
+    std::string error;  // not empty: the setting is refused, and why
+};
+
+// Reads the value of CRC24_IO, null when it is unset: "threads", "uring", or "best", which
+// unset or empty is too. ring_unavailable gives why io_uring cannot be used here, or
+// nothing; it is asked only when the value lets the ring be used. "best" takes the ring for
+// files not in memory wherever it can be used; "uring" where it cannot is refused. The error is as above.
+io_setting parse_io_setting(const char* value, std::string (*ring_unavailable)());
 
 }  // namespace driver

@@ -1,0 +1,83 @@
+// The thread path and the io_uring path of the command: the same bytes out, and the ring
+// left quietly where the system refuses it.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/small_reads.h"
+#include "reference.h"
+#include "run_binary.h"
+#include "temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Small files on both sides of the ring's room, a file split across threads, names that
+// name nothing and a directory, listed with a name of each kind among the small files.
+std::string mixed_tree(const temp_dir& dir)
+{
+    const auto data = random_bytes(10 << 20, 3);
+    const auto bytes = [&data](std::size_t size) { return std::string(data.begin(), data.begin() + size); };
+    std::string list;
+    for (std::size_t i = 0; i < 400; ++i) {
+        const std::size_t size = (i * 97) % (platform::small_reads::room + 300);
+        list += dir.write(std::to_string(i) + ".small", bytes(size)).filename().string() + "\n";
+        if (i % 50 == 7)
+            list += std::to_string(i) + ".missing\n";
+        if (i % 50 == 20)
+            list += "sub\n";
+        if (i == 200)
+            list += dir.write("big", bytes(data.size())).filename().string() + "\n";
+    }
+    fs::create_directory(dir.path() / "sub");
+    dir.write("names.lst", list);
+    return "@names.lst";
+}
+
+TEST(IoPaths, BothPathsGiveTheSameBytesOnAnyNumberOfThreads)
+{
+    if (!platform::small_reads_unavailable().empty())
+        GTEST_SKIP() << "no io_uring here";
+    temp_dir dir;
+    const std::string list = mixed_tree(dir);
+    const run_result alone = run_crc24({list}, {dir.path(), stdout_target::capture, {}, {"CRC24_THREADS=1"}});
+    EXPECT_EQ(alone.status, 1);
+    for (const char* threads : {"2", "4", "15"})
+        for (const char* io : {"threads", "uring"}) {
+            SCOPED_TRACE(std::string(threads) + " threads, " + io);
+            const std::vector<std::string> settings = {std::string("CRC24_THREADS=") + threads,
+                                                       std::string("CRC24_IO=") + io};
+            const run_result r = run_crc24({list}, {dir.path(), stdout_target::capture, {}, settings});
+            EXPECT_EQ(r.out, alone.out);
+            EXPECT_EQ(r.err, alone.err);
+            EXPECT_EQ(r.status, alone.status);
+        }
+}
+
+#ifndef CRC24_EMULATOR
+TEST(IoPaths, RefusedRingFallsBackQuietlyUnlessAskedFor)
+{
+    temp_dir dir;
+    const std::string list = mixed_tree(dir);
+    const run_result threads =
+        run_crc24({list}, {dir.path(), stdout_target::capture, {}, {"CRC24_IO=threads"}});
+    run_options refused{dir.path(), stdout_target::capture, {CRC24_NO_URING}, {"CRC24_IO="}};
+    const run_result best = run_crc24({list}, refused);
+    // Past the banner, which names the binary by the path that the wrapper ran it by.
+    const auto body = [](const std::string& out) { return out.substr(out.find('\n')); };
+    EXPECT_EQ(body(best.out), body(threads.out));
+    EXPECT_EQ(best.err, threads.err);
+    EXPECT_EQ(best.status, threads.status);
+    refused.environment = {"CRC24_IO=uring"};
+    const run_result forced = run_crc24({list}, refused);
+    EXPECT_EQ(forced.out, "");
+    EXPECT_EQ(forced.err,
+              "crc24: CRC24_IO=uring, but io_uring is not available here (Function not implemented)\n");
+    EXPECT_EQ(forced.status, 1);
+}
+#endif
+
+}  // namespace
