@@ -125,11 +125,12 @@ TEST(IoSetting, ValuesOfTheVariable)
     const std::string refused =
         "CRC24_IO=uring, but io_uring is not available here (Operation not permitted)";
     const setting_case cases[] = {
-        {nullptr, true, io_path::ring_for_disk, "", true},  // unset: the best, the ring for files on disk
-        {nullptr, false, io_path::threads, "", true},
-        {"", true, io_path::ring_for_disk, "", true},  // empty counts as unset
-        {"best", true, io_path::ring_for_disk, "", true},
-        {"best", false, io_path::threads, "", true},  // quietly the threads
+        // Unset: the best, the ring for files on disk, tried only when one is found.
+        {nullptr, true, io_path::ring_for_disk, "", false},
+        {nullptr, false, io_path::ring_for_disk, "", false},
+        {"", true, io_path::ring_for_disk, "", false},  // empty counts as unset
+        {"best", true, io_path::ring_for_disk, "", false},
+        {"best", false, io_path::ring_for_disk, "", false},  // quietly the threads, once tried
         {"threads", true, io_path::threads, "", false},
         {"threads", false, io_path::threads, "", false},
         {"uring", true, io_path::ring, "", true},

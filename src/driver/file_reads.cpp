@@ -79,6 +79,9 @@ platform::small_reads* ring_of_thread(std::atomic<unsigned>& rings_left)
         }
         if (left > 0)
             ring = platform::make_small_reads();
+        // The system refuses rings (an old kernel, a seccomp filter): no other worker asks.
+        if (left > 0 && !ring)
+            rings_left.store(0);
     }
     return ring.get();
 }

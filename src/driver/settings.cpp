@@ -100,8 +100,10 @@ io_setting parse_io_setting(const char* value, std::string (*ring_unavailable)()
     const std::string_view name = value ? value : "";
     if (name == "threads")
         return {};
+    // The ring is tried only once a run finds a file on disk, and its first failed set-up
+    // ends the trying: a run of cached files pays nothing for it.
     if (name.empty() || name == "best")
-        return {ring_unavailable().empty() ? io_path::ring_for_disk : io_path::threads, {}};
+        return {io_path::ring_for_disk, {}};
     if (name != "uring")
         return {io_path::threads,
                 "CRC24_IO must be threads, uring or best, not '" + escaped_name(value) + "'"};

@@ -59,8 +59,9 @@ struct io_setting {
 
 // Reads the value of CRC24_IO, null when it is unset: "threads", "uring", or "best", which
 // unset or empty is too. ring_unavailable gives why io_uring cannot be used here, or
-// nothing; it is asked only when the value lets the ring be used. "best" takes the ring for
-// files not in memory wherever it can be used; "uring" where it cannot is refused. The error is as above.
+// nothing; it is asked only for "uring", which is refused where the ring cannot be used.
+// "best" takes the ring for files not in memory, and the threads where its set-up fails
+// then. The error is as above.
 io_setting parse_io_setting(const char* value, std::string (*ring_unavailable)());
 
 }  // namespace driver
