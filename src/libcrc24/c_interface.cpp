@@ -12,20 +12,18 @@ namespace {
 
 constexpr std::uint32_t register_bits = 0xFFFFFF;
 
-// The kernel that CRC24_KERNEL names when it is usable here, else the best usable one.
-// The library cannot refuse a value as the command does, so it falls back instead.
+// The kernel that CRC24_KERNEL names when it is usable here, else the one the command takes
+// unset. The library cannot refuse a value as the command does, so it falls back instead.
 const crc24::kernel& kernel_for(const char* wanted)
 {
-    const crc24::kernel* best = nullptr;
-    const crc24::kernel* named = nullptr;
+    const crc24::kernel* chosen = nullptr;
     for (const auto& k : crc24::all()) {
-        if (!k.usable)
-            continue;
-        best = &k;
-        if (wanted && std::string_view(wanted) == k.name)
-            named = &k;
+        if (k.usable && wanted && std::string_view(wanted) == k.name)
+            return k;
+        if (k.run == crc24::best())
+            chosen = &k;
     }
-    return named ? *named : *best;
+    return *chosen;
 }
 
 // Read once, at the first call: a function-local static is initialised by one thread
