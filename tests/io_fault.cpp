@@ -19,6 +19,14 @@
 //   IO_FAULT_ROTATIONAL=0|1  every /sys/dev/block/.../queue/rotational reads so, and stat
 //                            puts the files of a file system without a block device (tmpfs,
 //                            overlay) on one, so that the question is asked on every machine
+//   IO_FAULT_REPLACE=HOW     right after the first look-up of it by name, something else takes
+//                            its place until the next stat or fstat on that thread, which puts
+//                            it back first. HOW is exchange:A:B, the directories A and B
+//                            trade places, or fifo, a FIFO that no one writes to stands there
+//                            while the file waits beside it as NAME.aside.
+//   IO_FAULT_NOT_IN_MEMORY=1 every read of any file that asks for what is in memory alone
+//                            fails as one that would wait for the disk: small files go on
+//                            the ring
 //   IO_FAULT_GATE=PATH       each read of it first adds a byte to the file PATH.arrived, then
 //                            takes one from the FIFO PATH: a test lets the reads through one by
 //                            one, and sees when the next one waits. Once every writer has
@@ -34,6 +42,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <cstdio>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -71,6 +80,8 @@ struct settings {
     long change_opens = number_setting("IO_FAULT_CHANGE_OPENS", -1);
     long rotational = number_setting("IO_FAULT_ROTATIONAL", -1);
     std::string gate = std::getenv("IO_FAULT_GATE") ? std::getenv("IO_FAULT_GATE") : "";
+    std::string replace = std::getenv("IO_FAULT_REPLACE") ? std::getenv("IO_FAULT_REPLACE") : "";
+    bool not_in_memory = number_setting("IO_FAULT_NOT_IN_MEMORY", 0) == 1;
 
     static std::vector<change> parse_changes(const char* text)
     {
@@ -333,6 +344,10 @@ ssize_t faulty(int fd, std::size_t size, off_t at, Read read)
 ssize_t faulty_readv(int fd, const iovec* pieces, int count, off_t at, int flags, const char* real_name)
 {
     static auto* const real = next_in_line<ssize_t(int, const iovec*, int, off_t, int)>(real_name);
+    if (given().not_in_memory && (flags & RWF_NOWAIT)) {
+        errno = EAGAIN;
+        return -1;
+    }
     std::size_t total = 0;
     for (int i = 0; i < count; ++i)
         total += pieces[i].iov_len;
@@ -352,6 +367,43 @@ int faulty_fcntl(int fd, int command, void* argument, const char* real_name)
     if (command != F_DUPFD && command != F_DUPFD_CLOEXEC)
         return real(fd, command, argument);
     return duplicated(fd, [&] { return real(fd, command, argument); });
+}
+
+// What IO_FAULT_REPLACE does, and undoes; the path is the file's name as looked up.
+void replace_file(const std::string& path, bool undo)
+{
+    const std::string& how = given().replace;
+    if (how.starts_with("exchange:")) {
+        const std::string a = how.substr(9, how.find(':', 9) - 9), b = how.substr(how.find(':', 9) + 1);
+        renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+    } else if (how == "fifo" && !undo) {
+        const std::string fifo = path + ".fifo";
+        mkfifo(fifo.c_str(), 0600);
+        rename(path.c_str(), (path + ".aside").c_str());
+        rename(fifo.c_str(), path.c_str());
+    } else if (how == "fifo") {
+        rename((path + ".aside").c_str(), path.c_str());  // the FIFO goes, never written to
+    }
+}
+
+// The replacement made on this thread, which its next stat or fstat undoes; once a run.
+thread_local std::string replaced_path;
+std::atomic<bool> replaced{false};
+
+void after_look_up(const char* path)
+{
+    if (given().replace.empty() || !names_the_file(path) || replaced.exchange(true))
+        return;
+    replace_file(path, false);
+    replaced_path = path;
+}
+
+void before_status()
+{
+    if (replaced_path.empty())
+        return;
+    replace_file(replaced_path, true);
+    replaced_path.clear();
 }
 
 // A block device number for a file system that has none, whose queue can then be asked about.
@@ -459,11 +511,31 @@ extern "C" int close(int fd)
 extern "C" int stat(const char* path, struct stat* info) noexcept
 {
     static auto* const real = next_in_line<int(const char*, struct stat*)>("stat");
-    return as_if_on_a_disk(real(path, info), info);
+    before_status();
+    const int result = as_if_on_a_disk(real(path, info), info);
+    after_look_up(path);
+    return result;
 }
 
 extern "C" int stat64(const char* path, struct stat64* info) noexcept
 {
     static auto* const real = next_in_line<int(const char*, struct stat64*)>("stat64");
-    return as_if_on_a_disk(real(path, info), info);
+    before_status();
+    const int result = as_if_on_a_disk(real(path, info), info);
+    after_look_up(path);
+    return result;
+}
+
+extern "C" int fstat(int fd, struct stat* info) noexcept
+{
+    static auto* const real = next_in_line<int(int, struct stat*)>("fstat");
+    before_status();
+    return real(fd, info);
+}
+
+extern "C" int fstat64(int fd, struct stat64* info) noexcept
+{
+    static auto* const real = next_in_line<int(int, struct stat64*)>("fstat64");
+    before_status();
+    return real(fd, info);
 }

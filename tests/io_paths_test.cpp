@@ -80,4 +80,34 @@ TEST(IoPaths, RefusedRingFallsBackQuietlyUnlessAskedFor)
 }
 #endif
 
+// The ring's reads pass by the C library, where the io_fault library puts its faults: a
+// file whose every read fails there gets its value only where the ring reads it. On a disk
+// that does not spin, best puts small files on the ring from the first one found not in
+// memory; the file is the last name, read in a group.
+TEST(IoPaths, BestReadsOnTheRingOnceAFileIsNotInMemoryOnADiskThatDoesNotSpin)
+{
+    if (!platform::small_reads_unavailable().empty())
+        GTEST_SKIP() << "no io_uring here";
+    temp_dir dir;
+    std::string list;
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = std::to_string(i) + ".small";
+        dir.write(name, std::string(100 + i, 'f'));
+        list += name + "\n";
+    }
+    dir.write("last", "abc");
+    dir.write("names.lst", list + "last\n");
+    const run_result clean =
+        run_crc24({"@names.lst"}, {dir.path(), stdout_target::capture, {}, {"CRC24_THREADS=1"}});
+    const run_result r =
+        run_crc24({"@names.lst"}, {dir.path(),
+                                   stdout_target::capture,
+                                   {},
+                                   {"LD_PRELOAD=" CRC24_IO_FAULT, "ASAN_OPTIONS=verify_asan_link_order=0",
+                                    "IO_FAULT_NOT_IN_MEMORY=1", "IO_FAULT_ROTATIONAL=0", "IO_FAULT_FILE=last",
+                                    "IO_FAULT_EIO_AT=0", "CRC24_IO=best", "CRC24_THREADS=4"}});
+    EXPECT_EQ(r.out, clean.out);
+    EXPECT_EQ(r.status, 0);
+}
+
 }  // namespace

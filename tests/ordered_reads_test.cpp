@@ -86,15 +86,16 @@ TEST(OrderedReads, ResultsComeInTheOrderOfTheNamesOnAnyNumberOfThreads)
     for (unsigned threads : {1u, 2u, 8u}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
         std::atomic<int> ahead_calls{0};
-        read_steps steps{[](const std::string& name, reader::read_progress*) { return result_of(name); },
-                         [&](const std::string& name, reader::read_progress&,
-                             reader::helper_threads&) -> std::optional<reader::file_checksum> {
-                             ++ahead_calls;
-                             // Later names finish first now and then, as small files overtake large ones.
-                             if (std::stoul(name) % 7 == 0)
-                                 std::this_thread::sleep_for(200us);
-                             return result_of(name);
-                         }};
+        read_steps steps{
+            [](const std::string& name, reader::read_progress*, bool) { return result_of(name); },
+            [&](const std::string& name, reader::read_progress&,
+                reader::helper_threads&) -> std::optional<reader::file_checksum> {
+                ++ahead_calls;
+                // Later names finish first now and then, as small files overtake large ones.
+                if (std::stoul(name) % 7 == 0)
+                    std::this_thread::sleep_for(200us);
+                return result_of(name);
+            }};
         collected sink;
         {
             window_on_workers reads(threads, steps, sink);
@@ -107,25 +108,31 @@ TEST(OrderedReads, ResultsComeInTheOrderOfTheNamesOnAnyNumberOfThreads)
     }
 }
 
-// A name that may not go ahead is read at its turn, on the thread that adds names.
+// A name that may not go ahead is read at its turn, on the thread that adds names, told
+// whether the read ahead found a regular file there. Over more names than the window
+// holds, so that its places are used again.
 TEST(OrderedReads, NamesThatMustWaitAreReadAtTheirTurnOnTheCallingThread)
 {
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < 300; ++i)
-        names.push_back((i % 3 == 0 ? "wait" : "") + std::to_string(i));
+    for (std::size_t i = 0; i < 3000; ++i)
+        names.push_back((i % 3 == 0 ? "wait" : "") + std::string(i % 6 == 0 ? "regular" : "") +
+                        std::to_string(i));
     const auto caller = std::this_thread::get_id();
     std::atomic<int> now_elsewhere{0};
-    read_steps steps{[&](const std::string& name, reader::read_progress*) {
-                         if (std::this_thread::get_id() != caller)
-                             ++now_elsewhere;
-                         return result_of(name);
-                     },
-                     [](const std::string& name, reader::read_progress&,
-                        reader::helper_threads&) -> std::optional<reader::file_checksum> {
-                         if (name.starts_with("wait"))
-                             return std::nullopt;
-                         return result_of(name);
-                     }};
+    std::vector<std::string> told_wrong;
+    read_steps steps{
+        [&](const std::string& name, reader::read_progress*, bool looked_up_regular) {
+            if (std::this_thread::get_id() != caller)
+                ++now_elsewhere;
+            if (looked_up_regular != name.starts_with("waitregular"))
+                told_wrong.push_back(name);
+            return result_of(name);
+        },
+        [](const std::string& name, reader::read_progress&, reader::helper_threads&) -> ahead_outcome {
+            if (name.starts_with("wait"))
+                return {std::nullopt, name.starts_with("waitregular")};
+            return {result_of(name)};
+        }};
     collected sink;
     {
         window_on_workers reads(4, steps, sink);
@@ -134,6 +141,7 @@ TEST(OrderedReads, NamesThatMustWaitAreReadAtTheirTurnOnTheCallingThread)
     }
     EXPECT_EQ(sink.names, names);
     EXPECT_EQ(now_elsewhere, 0);
+    EXPECT_EQ(told_wrong, std::vector<std::string>{});
 }
 
 // While a name is held up, the names added stay within the window: 512 a thread. The
@@ -146,7 +154,7 @@ TEST(OrderedReads, TheWindowIsBoundedWhileANameIsHeldUp)
     std::condition_variable opened;
     bool gate_open = false;
     std::atomic<std::size_t> added{0};
-    read_steps steps{[](const std::string& name, reader::read_progress*) { return result_of(name); },
+    read_steps steps{[](const std::string& name, reader::read_progress*, bool) { return result_of(name); },
                      [&](const std::string& name, reader::read_progress&,
                          reader::helper_threads&) -> std::optional<reader::file_checksum> {
                          if (name == "1") {
@@ -204,17 +212,18 @@ TEST(OrderedReads, NamesNotReadAheadAreReadOnTheCallingThread)
         SCOPED_TRACE(r.what);
         const auto caller = std::this_thread::get_id();
         std::atomic<std::size_t> elsewhere{0};
-        read_steps steps{[](const std::string& name, reader::read_progress*) { return result_of(name); },
-                         [&](const std::string& name, reader::read_progress&,
-                             reader::helper_threads&) -> std::optional<reader::file_checksum> {
-                             if (std::this_thread::get_id() != caller)
-                                 ++elsewhere;
-                             if (name.starts_with("wait"))
-                                 return std::nullopt;
-                             if (name.starts_with("missing"))
-                                 return reader::file_checksum{.value = result_of(name).value, .code = 23};
-                             return result_of(name);
-                         }};
+        read_steps steps{
+            [](const std::string& name, reader::read_progress*, bool) { return result_of(name); },
+            [&](const std::string& name, reader::read_progress&,
+                reader::helper_threads&) -> std::optional<reader::file_checksum> {
+                if (std::this_thread::get_id() != caller)
+                    ++elsewhere;
+                if (name.starts_with("wait"))
+                    return std::nullopt;
+                if (name.starts_with("missing"))
+                    return reader::file_checksum{.value = result_of(name).value, .code = 23};
+                return result_of(name);
+            }};
         collected sink;
         {
             window_on_workers reads(threads, steps, sink);

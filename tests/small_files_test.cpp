@@ -20,30 +20,32 @@ TEST(SmallFiles, OnlyACleanRingReadGivesAValue)
 {
     const file_version before{1, 2, 100, 3, 4};
     const file_version touched{1, 2, 100, 5, 6};
-    const file_version replaced{1, 9, 100, 3, 4};
+    const file_version other_file{1, 9, 100, 3, 4};
+    const file_version other_device{7, 2, 100, 3, 4};
     struct read_case {
         const char* what;
         small_read_report report;
-        std::optional<file_version> after;
         bool clean;
     };
     const read_case cases[] = {
-        {"clean read", {0, 100}, before, true},
-        {"short read", {0, 99}, before, false},
-        {"the byte past the size came", {0, 101}, before, false},
-        {"nothing read", {0, 0}, before, false},
-        {"open failed", {-ENOENT, -ECANCELED}, before, false},
-        {"no descriptors", {-EMFILE, -ECANCELED}, before, false},
-        {"no memory", {-ENOMEM, -ECANCELED}, before, false},
-        {"read failed", {0, -EIO}, before, false},
-        {"read out of memory", {0, -ENOMEM}, before, false},
-        {"never reported", {-ECANCELED, -ECANCELED}, before, false},
-        {"written while read", {0, 100}, touched, false},
-        {"replaced while read", {0, 100}, replaced, false},
-        {"gone after the read", {0, 100}, std::nullopt, false},
+        {"clean read", {0, 100, before}, true},
+        {"short read", {0, 99, before}, false},
+        {"the byte past the size came", {0, 101, before}, false},
+        {"nothing read", {0, 0, before}, false},
+        {"open failed", {-ENOENT, -ECANCELED, std::nullopt}, false},
+        {"no descriptors", {-EMFILE, -ECANCELED, std::nullopt}, false},
+        {"no memory", {-ENOMEM, -ECANCELED, std::nullopt}, false},
+        {"read failed", {0, -EIO, std::nullopt}, false},
+        {"read out of memory", {0, -ENOMEM, std::nullopt}, false},
+        {"read cancelled", {0, -ECANCELED, std::nullopt}, false},
+        {"never reported", {-ECANCELED, -ECANCELED, std::nullopt}, false},
+        {"written while read", {0, 100, touched}, false},
+        {"the file opened is not the one looked up", {0, 100, other_file}, false},
+        {"the same number on another device", {0, 100, other_device}, false},
+        {"what was opened is no regular file", {0, 100, std::nullopt}, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(reader::clean_ring_read(c.report, before, c.after), c.clean) << c.what;
+        EXPECT_EQ(reader::clean_ring_read(c.report, before), c.clean) << c.what;
 }
 
 // Through the ring where this system has one: the files it reads cleanly get the value of
@@ -75,7 +77,7 @@ TEST(SmallFiles, RingGivesValuesOfCleanReadsOnly)
     dir.write("grown", "abcd");
     for (int round = 0; round < 2; ++round) {  // the ring's slots are used again
         std::vector<std::optional<crcword>> values(files.size());
-        reader::read_small_files(*ring, files, crc24::best(), devices, values);
+        reader::read_small_files(*ring, files, crc24::best(), values);
         for (std::size_t i = 0; i < contents.size(); ++i)
             EXPECT_EQ(values[i], reported(contents[i])) << names[i];
         EXPECT_FALSE(values[3]) << "gone";

@@ -12,11 +12,13 @@ namespace driver {
 namespace {
 
 reader::file_checksum read_now(work_ahead& ahead, const std::string& name, reader::read_progress* progress,
-                               crc24::kernel_function kernel, platform::device_facts& devices)
+                               bool looked_up_regular, crc24::kernel_function kernel,
+                               platform::device_facts& devices)
 {
     reader::read_options options;
     options.kernel = kernel;
     options.devices = &devices;
+    options.looked_up_regular = looked_up_regular;
     return ahead.at_turn([&] { return reader::read_file(name.c_str(), options, progress); },
                          [](const reader::file_checksum& first) { return first.out_of_handles; });
 }
@@ -38,32 +40,50 @@ looked_up look_up(const std::string& name, platform::device_facts& devices)
     return {facts, std::nullopt};
 }
 
-std::optional<reader::file_checksum> read_looked_up(
-    const std::string& name, const platform::name_facts& facts, reader::read_progress* progress,
-    reader::helper_threads& helpers, platform::device_facts& devices, crc24::kernel_function kernel,
-    std::atomic<bool>* found_on_disk = nullptr)
+bool fits_ring(const platform::name_facts& facts)
 {
-    // What a spinning disk still has to give is read at the file's turn, by one reader in order.
-    const reader::file_checksum ahead_of_turn = reader::read_file(
-        name.c_str(), {kernel, &helpers, facts.rotational, facts.version, &devices}, progress);
-    if (ahead_of_turn.waited_for_disk && found_on_disk)
-        found_on_disk->store(true, std::memory_order_relaxed);
-    // A failure may come of the reads beside it, such as a lack of handles: not a verdict.
-    if (ahead_of_turn.waited_for_disk || ahead_of_turn.code != 0)
-        return std::nullopt;
-    return ahead_of_turn;
+    return facts.version && facts.size < platform::small_reads::room;
 }
 
-std::optional<reader::file_checksum> read_ahead(const std::string& name, reader::read_progress& progress,
-                                                reader::helper_threads& helpers,
-                                                platform::device_facts& devices,
-                                                crc24::kernel_function kernel,
-                                                std::atomic<bool>& found_on_disk)
+reader::file_checksum read_regular(const std::string& name, const platform::name_facts& facts,
+                                   bool memory_only, reader::read_progress* progress,
+                                   reader::helper_threads& helpers, platform::device_facts& devices,
+                                   crc24::kernel_function kernel)
+{
+    reader::read_options options{kernel, &helpers, memory_only, facts.version, &devices};
+    options.looked_up_regular = true;
+    return reader::read_file(name.c_str(), options, progress);
+}
+
+// found_on_disk, where given, is set by the first small file found not in memory; until
+// then each small file is read from memory first, on every kind of disk, to find one.
+ahead_outcome read_looked_up(const std::string& name, const platform::name_facts& facts,
+                             reader::read_progress* progress, reader::helper_threads& helpers,
+                             platform::device_facts& devices, crc24::kernel_function kernel,
+                             std::atomic<bool>* found_on_disk = nullptr)
+{
+    const bool finding = found_on_disk && fits_ring(facts) && !found_on_disk->load(std::memory_order_relaxed);
+    // What a spinning disk still has to give is read at the file's turn, by one reader in order.
+    reader::file_checksum ahead_of_turn =
+        read_regular(name, facts, facts.rotational || finding, progress, helpers, devices, kernel);
+    if (ahead_of_turn.waited_for_disk && found_on_disk)
+        found_on_disk->store(true, std::memory_order_relaxed);
+    if (ahead_of_turn.waited_for_disk && !facts.rotational)
+        ahead_of_turn = read_regular(name, facts, false, progress, helpers, devices, kernel);
+    // A failure may come of the reads beside it, such as a lack of handles: not a verdict.
+    if (ahead_of_turn.waited_for_disk || ahead_of_turn.code != 0)
+        return {std::nullopt, true};
+    return {ahead_of_turn, true};
+}
+
+ahead_outcome read_ahead(const std::string& name, reader::read_progress& progress,
+                         reader::helper_threads& helpers, platform::device_facts& devices,
+                         crc24::kernel_function kernel, std::atomic<bool>* found_on_disk)
 {
     const looked_up found = look_up(name, devices);
     if (!found.facts)
         return found.missing;
-    return read_looked_up(name, *found.facts, &progress, helpers, devices, kernel, &found_on_disk);
+    return read_looked_up(name, *found.facts, &progress, helpers, devices, kernel, found_on_disk);
 }
 
 // The calling worker's ring, made at its first group while the run has rings left to give;
@@ -86,11 +106,6 @@ platform::small_reads* ring_of_thread(std::atomic<unsigned>& rings_left)
     return ring.get();
 }
 
-bool fits_ring(const platform::name_facts& facts)
-{
-    return facts.version && facts.size < platform::small_reads::room;
-}
-
 }  // namespace
 
 // A small file is first read from memory alone, as the threads read it, which is the
@@ -100,7 +115,7 @@ bool fits_ring(const platform::name_facts& facts)
 // thread path's. A file on a spinning disk goes on the ring too: with many reads in
 // flight, the disk puts them in its own order.
 void file_reads::read_many(std::span<const std::string* const> names, reader::helper_threads& helpers,
-                           std::span<std::optional<reader::file_checksum>> results)
+                           std::span<ahead_outcome> results)
 {
     platform::small_reads* const ring = ring_of_thread(rings_left);
     ahead.ahead_of_turn([&] {
@@ -114,10 +129,10 @@ void file_reads::read_many(std::span<const std::string* const> names, reader::he
                 continue;
             if (ring && fits_ring(*found[i].facts)) {
                 const auto& facts = *found[i].facts;
-                const reader::file_checksum cached = reader::read_file(
-                    names[i]->c_str(), {kernel, &helpers, true, facts.version, &devices}, nullptr);
+                const reader::file_checksum cached =
+                    read_regular(*names[i], facts, true, nullptr, helpers, devices, kernel);
                 if (!cached.waited_for_disk) {
-                    results[i] = cached.code == 0 ? std::optional(cached) : std::nullopt;
+                    results[i] = {cached.code == 0 ? std::optional(cached) : std::nullopt, true};
                     continue;
                 }
                 small.push_back({names[i]->c_str(), *facts.version});
@@ -128,11 +143,11 @@ void file_reads::read_many(std::span<const std::string* const> names, reader::he
         }
         std::vector<std::optional<crc24::crcword>> values(small.size());
         if (!small.empty())
-            reader::read_small_files(*ring, small, kernel, devices, values);
+            reader::read_small_files(*ring, small, kernel, values);
         for (std::size_t k = 0; k < small.size(); ++k) {
             const std::size_t i = small_at[k];
             results[i] = values[k]
-                             ? reader::file_checksum{.value = *values[k]}
+                             ? ahead_outcome{reader::file_checksum{.value = *values[k]}, true}
                              : read_looked_up(*names[i], *found[i].facts, nullptr, helpers, devices, kernel);
         }
         return true;
@@ -142,20 +157,19 @@ void file_reads::read_many(std::span<const std::string* const> names, reader::he
 read_steps file_reads::steps()
 {
     read_steps steps{
-        [this](const std::string& name, reader::read_progress* progress) {
-            return read_now(ahead, name, progress, kernel, devices);
+        [this](const std::string& name, reader::read_progress* progress, bool looked_up_regular) {
+            return read_now(ahead, name, progress, looked_up_regular, kernel, devices);
         },
         // Inside the gate from the first look at the name on: asking what disk it is on may
         // take a handle too.
         [this](const std::string& name, reader::read_progress& progress, reader::helper_threads& helpers) {
+            std::atomic<bool>* const finding = io == io_path::ring_for_disk ? &found_on_disk : nullptr;
             return ahead.ahead_of_turn(
-                [&] { return read_ahead(name, progress, helpers, devices, kernel, found_on_disk); });
+                [&] { return read_ahead(name, progress, helpers, devices, kernel, finding); });
         }};
     if (io != io_path::threads) {
         steps.many = [this](std::span<const std::string* const> names, reader::helper_threads& helpers,
-                            std::span<std::optional<reader::file_checksum>> results) {
-            read_many(names, helpers, results);
-        };
+                            std::span<ahead_outcome> results) { read_many(names, helpers, results); };
         steps.group_size = platform::small_reads::depth;
         // Cached, the ring loses to the threads: 20,000 cached small files took 1.2 times as long.
         if (io == io_path::ring_for_disk)

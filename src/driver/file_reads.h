@@ -31,12 +31,12 @@ public:
 
 private:
     void read_many(std::span<const std::string* const> names, reader::helper_threads& helpers,
-                   std::span<std::optional<reader::file_checksum>> results);
+                   std::span<ahead_outcome> results);
 
     work_ahead& ahead;
     const crc24::kernel_function kernel;
     const io_path io;
-    std::atomic<bool> found_on_disk{false};  // an ahead read found a file's data not in memory
+    std::atomic<bool> found_on_disk{false};  // an ahead read found a small file's data not in memory
     platform::device_facts devices;
     // Each ring holds its buffers: only so many workers get one, whatever the thread count.
     // 20,000 small files not in memory took 0.41 of the time with 16 rings that they took

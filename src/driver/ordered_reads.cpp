@@ -108,18 +108,19 @@ void ordered_reads::read_ahead_group(std::span<const handed> group)
         }
     if (claimed.empty())
         return;
-    std::vector<std::optional<reader::file_checksum>> results(claimed.size());
+    std::vector<ahead_outcome> results(claimed.size());
     steps.many(names, *helpers, results);
     for (std::size_t i = 0; i < claimed.size(); ++i)
         settle(*claimed[i], results[i]);
 }
 
 // Publishes a worker's answer; the calling thread is woken only when it waits for this entry.
-void ordered_reads::settle(entry& e, std::optional<reader::file_checksum> result)
+void ordered_reads::settle(entry& e, const ahead_outcome& outcome)
 {
-    if (result)
-        e.result = *result;
-    e.set(result ? entry::state::finished : entry::state::on_its_turn);
+    if (outcome.result)
+        e.result = *outcome.result;
+    e.looked_up_regular = outcome.regular;
+    e.set(outcome.result ? entry::state::finished : entry::state::on_its_turn);
     // Both sides store first and load second, so one of them sees the other: either the
     // waiting thread finds the state changed, or this one finds it waiting.
     if (awaited.load() != &e)
@@ -159,14 +160,15 @@ bool ordered_reads::read_here(entry& front)
         progress->start(front.name);
     reader::read_progress* const told =
         progress ? static_cast<reader::read_progress*>(progress) : &front.read_so_far;
-    const auto result = steps.ahead(front.name, *told, *helpers);
+    const ahead_outcome outcome = steps.ahead(front.name, *told, *helpers);
     if (progress)
         progress->finish();
-    if (!result)
+    front.looked_up_regular = outcome.regular;
+    if (!outcome.result)
         return false;
-    front.result = *result;
+    front.result = *outcome.result;
     front.set(entry::state::finished);
-    count_settled(result->code == 0);
+    count_settled(outcome.result->code == 0);
     return true;
 }
 
@@ -174,7 +176,7 @@ void ordered_reads::read_at_turn(entry& front)
 {
     if (progress)
         progress->start(front.name);
-    front.result = steps.now(front.name, progress);
+    front.result = steps.now(front.name, progress, front.looked_up_regular);
     if (progress)
         progress->finish();
     front.set(entry::state::finished);

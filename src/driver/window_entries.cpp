@@ -17,6 +17,7 @@ void entry_ring::push_back(std::string name, entry_tag tag)
     window_entry& e = slots[place];
     e.name = std::move(name);
     e.tag = tag;
+    e.looked_up_regular = false;
     e.read_so_far.done = 0;
     e.read_so_far.total = 0;
     e.queue(turns++);  // last: from here on a worker handed this turn may claim it

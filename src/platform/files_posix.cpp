@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "file_systems_posix.h"
+#include "file_versions_posix.h"
 #include "long_names_posix.h"
 
 namespace platform {
@@ -48,7 +49,8 @@ std::uint64_t nanoseconds(const timespec& time)
     return static_cast<std::uint64_t>(time.tv_sec) * 1000000000 + static_cast<std::uint64_t>(time.tv_nsec);
 }
 
-// A size of 0 may only mean that it is not known: no version then.
+}  // namespace
+
 std::optional<file_version> version_of(const struct stat& info)
 {
     if (info.st_size == 0)
@@ -57,19 +59,19 @@ std::optional<file_version> version_of(const struct stat& info)
                         nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
 }
 
-}  // namespace
-
 input_file::~input_file()
 {
     close();
 }
 
-bool input_file::open(const char* name, device_facts* devices_of_file)
+bool input_file::open(const char* name, device_facts* devices_of_file, bool without_waiting)
 {
     close();
-    int fd = open_for_reading(AT_FDCWD, name, 0);
+    // Reads of a regular file take no notice of O_NONBLOCK.
+    const int flags = without_waiting ? O_NONBLOCK : 0;
+    int fd = open_for_reading(AT_FDCWD, name, flags);
     if (fd < 0 && too_long_whole(name))
-        fd = open_long_name(name);
+        fd = open_long_name(name, flags);
     if (fd < 0) {
         last_error = errno;
         return false;

@@ -29,7 +29,8 @@ input_file::~input_file()
     close();
 }
 
-bool input_file::open(const char* name, device_facts* devices_of_file)
+// A pipe's open does not wait here for the other end: without_waiting changes nothing.
+bool input_file::open(const char* name, device_facts* devices_of_file, bool)
 {
     close();
     const HANDLE file = CreateFileW(long_path(widen(name)).c_str(), GENERIC_READ,

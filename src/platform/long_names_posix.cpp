@@ -102,11 +102,11 @@ bool walk_long_name(const char* name, ReachLast reach_last)
 
 }  // namespace
 
-int open_long_name(const char* name)
+int open_long_name(const char* name, int extra_flags)
 {
     int opened = -1;
-    walk_long_name(name, [&opened](int directory, const char* part) {
-        opened = open_for_reading(directory, part, O_NOFOLLOW);
+    walk_long_name(name, [&opened, extra_flags](int directory, const char* part) {
+        opened = open_for_reading(directory, part, O_NOFOLLOW | extra_flags);
         return opened >= 0;
     });
     return opened;

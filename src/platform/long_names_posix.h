@@ -15,8 +15,8 @@ void close_quietly(int fd);
 // Whether the name is too long to be given to the kernel whole, after a call refused it.
 bool too_long_whole(const char* name);
 
-// Opens a long name for reading, as open() opens a shorter one.
-int open_long_name(const char* name);
+// Opens a long name for reading, as open_for_reading() opens a shorter one.
+int open_long_name(const char* name, int extra_flags = 0);
 
 // The file that a long name names, to be asked about and never read: opening it so takes
 // no permission and does not wait, as a FIFO's open for reading would. With follow_last,

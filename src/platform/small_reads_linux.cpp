@@ -1,15 +1,19 @@
-// Many small files at once through io_uring: each file is one chain of an open into a slot
-// of the ring's own table of descriptors, one read on that slot and the slot's close. The
-// close is hard-linked to the read, which a small file always ends short, so that the slot
-// is given back whatever the read gave; the table is the ring's, not the process's.
+// Many small files at once through io_uring: each file is an open into an ordinary
+// descriptor of the calling thread's table, then, once the open has given it, one read
+// on it. After the read the descriptor itself is asked what file it opened, since the
+// name may have led to another file while the ring opened it, and closed.
 #include "platform/small_reads.h"
 
 #include <fcntl.h>
 #include <liburing.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <new>
 #include <vector>
+
+#include "file_versions_posix.h"
 
 namespace platform {
 
@@ -17,7 +21,11 @@ namespace {
 
 constexpr std::align_val_t page_alignment{4096};
 
-enum step : std::uint64_t { open_step, read_step, close_step };
+// A read that nothing completes in this long is cancelled: a FIFO or a device put in a
+// file's place would keep it waiting for good. A file on a disk answers long before.
+constexpr __kernel_timespec stall{.tv_sec = 1, .tv_nsec = 0};
+
+enum step : std::uint64_t { open_step, read_step, cancel_step };
 
 struct buffer_release {
     void operator()(std::byte* buffer) const { ::operator delete[](buffer, page_alignment); }
@@ -47,25 +55,45 @@ public:
 
     bool start()
     {
-        ready = set_up(ring, 4 * depth) == 0;
-        return ready && io_uring_register_files_sparse(&ring, depth) == 0;
+        ready = set_up(ring, 2 * depth) == 0;
+        return ready;
     }
 
     void read(std::span<const char* const> names, std::span<small_read_report> reports) override
     {
         for (unsigned i = 0; i < names.size(); ++i)
-            reports[i] = {-ECANCELED, -ECANCELED};
+            reports[i] = {-ECANCELED, -ECANCELED, std::nullopt};
         if (broken)
             return;
         for (unsigned i = 0; i < names.size(); ++i)
-            queue(i, names[i]);
-        std::size_t due = 3 * names.size();
+            queue_open(i, names[i]);
+        complete_all(names.size(), reports);
+        for (small_read_report& report : reports.first(names.size()))
+            if (report.opened >= 0) {
+                if (report.read >= 0)
+                    report.version = opened_version(report.opened);
+                ::close(report.opened);
+            }
+    }
+
+    const std::byte* buffer(std::size_t i) const override { return &buffers[i * room]; }
+
+private:
+    // Each open that gives a descriptor queues its read, so that every file goes on at
+    // its own pace; what is not reported stays cancelled.
+    void complete_all(std::size_t due, std::span<small_read_report> reports)
+    {
         while (due > 0) {
-            const int waited = io_uring_submit_and_wait(&ring, 1);
+            io_uring_cqe* first = nullptr;
+            __kernel_timespec wait_at_most = stall;
+            const int waited = io_uring_submit_and_wait_timeout(&ring, &first, 1, &wait_at_most, nullptr);
+            if (waited == -ETIME) {
+                cancel_all();
+                continue;
+            }
             if (waited == -EINTR)
                 continue;
-            // The slots may still be in use: the ring is not used again, and what is not
-            // reported stays cancelled.
+            // The reads may still be under way: the ring is not used again.
             if (waited < 0) {
                 broken = true;
                 return;
@@ -75,47 +103,69 @@ public:
             io_uring_for_each_cqe(&ring, head, cqe)
             {
                 ++seen;
-                take(cqe->user_data, cqe->res, reports);
+                due -= take(cqe->user_data, cqe->res, reports);
             }
             io_uring_cq_advance(&ring, seen);
-            due -= seen;
         }
     }
 
-    const std::byte* buffer(std::size_t i) const override { return &buffers[i * room]; }
-
-private:
-    // A call queues at most 3 * depth entries on an empty queue of 4 * depth: there is
-    // always room.
+    // A call queues at most 2 * depth entries, and a cancel at a stall, on a queue of
+    // 2 * depth that each wait empties: there is always room.
     io_uring_sqe* next_sqe() { return io_uring_get_sqe(&ring); }
 
-    // The flags go after the prep, which clears them.
-    void tag(io_uring_sqe* sqe, unsigned i, step s, unsigned char flags)
+    static void tag(io_uring_sqe* sqe, unsigned i, step s)
     {
         io_uring_sqe_set_data64(sqe, (std::uint64_t{i} << 2) | s);
-        sqe->flags |= flags;
     }
 
-    void queue(unsigned i, const char* name)
+    void queue_open(unsigned i, const char* name)
     {
         io_uring_sqe* sqe = next_sqe();
-        io_uring_prep_openat_direct(sqe, AT_FDCWD, name, O_RDONLY | O_NOCTTY, 0, i);
-        tag(sqe, i, open_step, IOSQE_IO_LINK);
-        sqe = next_sqe();
-        io_uring_prep_read(sqe, static_cast<int>(i), &buffers[i * room], room, 0);
-        tag(sqe, i, read_step, IOSQE_FIXED_FILE | IOSQE_IO_HARDLINK);
-        sqe = next_sqe();
-        io_uring_prep_close_direct(sqe, i);
-        tag(sqe, i, close_step, 0);
+        io_uring_prep_openat(sqe, AT_FDCWD, name, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0);
+        tag(sqe, i, open_step);
     }
 
-    static void take(std::uint64_t data, int result, std::span<small_read_report> reports)
+    void queue_read(unsigned i, int fd)
     {
-        small_read_report& report = reports[data >> 2];
-        if ((data & 3) == open_step)
-            report.opened = result;
-        else if ((data & 3) == read_step)
-            report.read = result;
+        io_uring_sqe* sqe = next_sqe();
+        io_uring_prep_read(sqe, fd, &buffers[i * room], room, 0);
+        tag(sqe, i, read_step);
+    }
+
+    void cancel_all()
+    {
+        io_uring_sqe* sqe = next_sqe();
+        io_uring_prep_cancel64(sqe, 0, IORING_ASYNC_CANCEL_ANY);
+        tag(sqe, 0, cancel_step);
+    }
+
+    // How many of the entries due this completion settles: an open that gave a descriptor
+    // puts its read in its place.
+    std::size_t take(std::uint64_t data, int result, std::span<small_read_report> reports)
+    {
+        const auto i = static_cast<unsigned>(data >> 2);
+        switch (static_cast<step>(data & 3)) {
+        case open_step:
+            reports[i].opened = result;
+            if (result < 0)
+                return 1;
+            queue_read(i, result);
+            return 0;
+        case read_step:
+            reports[i].read = result;
+            return 1;
+        case cancel_step:
+            return 0;
+        }
+        return 0;
+    }
+
+    static std::optional<file_version> opened_version(int fd)
+    {
+        struct stat info;
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+            return std::nullopt;
+        return version_of(info);
     }
 
     io_uring ring{};

@@ -71,6 +71,9 @@ running_sum read_whole(platform::input_file& file, const char* name, const read_
     std::optional<platform::file_version> opened;
     if (name)
         opened = options.looked_up ? options.looked_up : file.version();
+    // No version may only mean a size of 0; anything but a regular file is not what was looked up.
+    if (name && !opened && options.looked_up_regular && !file.regular_size())
+        return {.changed = true};
     const std::uint64_t size = opened ? opened->size : 0;  // 0: not known, as for a pipe
     byte* const buffer = thread_read_buffer();
     running_sum sum{.accum = crc24::crc24_init};
@@ -89,6 +92,9 @@ running_sum read_whole(platform::input_file& file, const char* name, const read_
             break;
         }
     }
+    // A FIFO put in its place, opened without waiting, may refuse to be read: no verdict on the file.
+    if (got < 0 && !file.would_wait_for_disk() && options.looked_up_regular && !file.regular_size())
+        return {.changed = true};
     if (got < 0)
         return {.code = platform::command_code(file.system_error()),
                 .system_error = file.system_error(),
@@ -112,7 +118,7 @@ file_checksum finished(const running_sum& sum)
 file_checksum read_once(const char* name, const read_options& options, read_progress* progress)
 {
     platform::input_file file;
-    if (!file.open(name, options.devices))
+    if (!file.open(name, options.devices, options.looked_up_regular))
         return {.code = platform::command_code(file.system_error()),
                 .system_error = file.system_error(),
                 .out_of_handles = platform::out_of_handles(file.system_error())};

@@ -4,16 +4,14 @@
 
 namespace reader {
 
-bool clean_ring_read(const platform::small_read_report& report, const platform::file_version& before,
-                     const std::optional<platform::file_version>& after)
+bool clean_ring_read(const platform::small_read_report& report, const platform::file_version& before)
 {
     return report.opened >= 0 && report.read >= 0 && static_cast<std::uint64_t>(report.read) == before.size &&
-           after == before;
+           report.version == before;
 }
 
 void read_small_files(platform::small_reads& ring, std::span<const small_file> files,
-                      crc24::kernel_function kernel, platform::device_facts& devices,
-                      std::span<std::optional<crc24::crcword>> values)
+                      crc24::kernel_function kernel, std::span<std::optional<crc24::crcword>> values)
 {
     std::vector<const char*> names;
     names.reserve(files.size());
@@ -23,8 +21,7 @@ void read_small_files(platform::small_reads& ring, std::span<const small_file> f
     ring.read(names, reports);
     for (std::size_t i = 0; i < files.size(); ++i) {
         values[i].reset();
-        const auto after = platform::regular_file_facts(files[i].name, devices);
-        if (!after || !clean_ring_read(reports[i], files[i].version, after->version))
+        if (!clean_ring_read(reports[i], files[i].version))
             continue;
         const auto* bytes = reinterpret_cast<const crc24::byte*>(ring.buffer(i));
         values[i] = crc24::crcupdate(0xFF, kernel(crc24::crc24_init, bytes, files[i].version.size));

@@ -134,7 +134,8 @@ void split_read::help()
     }
     {
         platform::input_file own_handle;
-        if (own_handle.open(name, devices) && own_handle.version() == opened) {
+        // Without waiting: the name held a regular file, but a FIFO may stand there now.
+        if (own_handle.open(name, devices, true) && own_handle.version() == opened) {
             if (memory_only)
                 own_handle.read_memory_only();
             take_part(own_handle, nullptr);

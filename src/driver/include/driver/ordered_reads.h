@@ -19,20 +19,35 @@
 
 namespace driver {
 
+// What reading a name ahead of its turn came to: its result, or none when the name must
+// wait for its turn. Then regular tells that a look-up found a regular file there, so that
+// the read at its turn must not wait on whatever may have been put in its place since.
+struct ahead_outcome {
+    // NOLINTNEXTLINE(google-explicit-constructor): a result alone is an outcome
+    ahead_outcome(std::optional<reader::file_checksum> result = std::nullopt, bool regular = false)
+        : result(result), regular(regular)
+    {
+    }
+    std::optional<reader::file_checksum> result;
+    bool regular;
+};
+
 // How one name is read.
 struct read_steps {
-    // At the name's turn, on the calling thread.
-    std::function<reader::file_checksum(const std::string& name, reader::read_progress* progress)> now;
-    // On a worker, ahead of the name's turn, with threads to borrow for a large file;
-    // no value when the name must wait for its turn.
-    std::function<std::optional<reader::file_checksum>(
-        const std::string& name, reader::read_progress& progress, reader::helper_threads& helpers)>
+    // At the name's turn, on the calling thread; looked_up_regular when a read ahead found
+    // a regular file there.
+    std::function<reader::file_checksum(const std::string& name, reader::read_progress* progress,
+                                        bool looked_up_regular)>
+        now;
+    // On a worker, ahead of the name's turn, with threads to borrow for a large file.
+    std::function<ahead_outcome(const std::string& name, reader::read_progress& progress,
+                                reader::helper_threads& helpers)>
         ahead;
     // Where set, many names at once ahead of their turn, as ahead reads each: results[i]
     // for names[i]. A worker then claims the names of a batch in groups of group_size,
     // where grouped is not set or, asked as the batch is handed out, says so.
     std::function<void(std::span<const std::string* const> names, reader::helper_threads& helpers,
-                       std::span<std::optional<reader::file_checksum>> results)>
+                       std::span<ahead_outcome> results)>
         many = nullptr;
     std::size_t group_size = 1;
     std::function<bool()> grouped = nullptr;
@@ -83,7 +98,7 @@ private:
     void read_at_turn(entry& front);
     entry::state wait_for(entry& front);
     void hand_over_ready();
-    void settle(entry& e, std::optional<reader::file_checksum> result);
+    void settle(entry& e, const ahead_outcome& outcome);
     void read_ahead(entry& e, std::uint64_t turn);
     struct handed {
         entry* e;

@@ -43,7 +43,8 @@ struct window_entry {
 
     std::string name;
     entry_tag tag = 0;
-    reader::file_checksum result;  // written before it becomes finished
+    reader::file_checksum result;    // written before it becomes finished
+    bool looked_up_regular = false;  // written before it goes to its turn
     progress_cell read_so_far;
 
 private:

@@ -28,7 +28,10 @@ public:
 
     // Returns true on success; otherwise system_error() tells why. devices, where given,
     // is where regular_size() and version() find what is known of the file's device.
-    bool open(const char* name, device_facts* devices = nullptr);
+    // without_waiting is for a name that was found to be a regular file: something else
+    // may have been put in its place since, and a FIFO's open would wait for a writer
+    // that may never come.
+    bool open(const char* name, device_facts* devices = nullptr, bool without_waiting = false);
     // Standard input, through a handle of its own.
     bool open_standard_input();
     // Returns the number of bytes read, 0 at the end of the data, or -1 on failure. A read

@@ -4,16 +4,21 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "platform/files.h"
+
 namespace platform {
 
-// What one file gave on the ring: each a system call's result, a count of bytes or a
-// negated error number.
+// What one file gave on the ring: the open's and the read's results, each a descriptor or
+// a count of bytes, or a negated error number; and, after a read, the version of the file
+// that was opened, asked of its descriptor: the name may have led elsewhere by then.
 struct small_read_report {
     int opened;  // the open's result: 0 or more on success
     int read;    // the bytes that the one read gave, or why it failed
+    std::optional<file_version> version;
 };
 
 // One thread's ring: only the thread that made it submits to it.
@@ -26,7 +31,8 @@ public:
 
     virtual ~small_reads() = default;
     // Opens, reads into buffer(i) and closes names[i] for each i < names.size() <= depth,
-    // all at once, and reports on each.
+    // all at once, and reports on each. No open waits, as a FIFO's would for a writer, and
+    // a read that nothing completes for a while is cancelled.
     virtual void read(std::span<const char* const> names, std::span<small_read_report> reports) = 0;
     virtual const std::byte* buffer(std::size_t i) const = 0;
 };

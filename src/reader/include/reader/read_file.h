@@ -59,6 +59,10 @@ struct read_options {
     std::optional<platform::file_version> looked_up = std::nullopt;
     // What the run has learnt of the devices that files are on, where it keeps that.
     platform::device_facts* devices = nullptr;
+    // A look-up by name found a regular file, of any size: the open does not wait, as it
+    // would for a FIFO put there since, and anything but a regular file found at the open
+    // counts as changed.
+    bool looked_up_regular = false;
 };
 
 // What reading one file gave.
