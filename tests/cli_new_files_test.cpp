@@ -34,9 +34,10 @@ std::string line(const std::string& name, const std::string& verdict)
 }
 
 // The summary of the last report of a run with --new.
-std::string audit_summary(const std::string& report, int ok, int failed, int unreadable, int new_files)
+std::string audit_summary(const std::string& report, int ok, int failed, int unreadable, int new_files,
+                          int not_checked = 0)
 {
-    std::string text = summary(report, ok, failed, unreadable, 0, 0);
+    std::string text = summary(report, ok, failed, unreadable, not_checked, 0);
     text.pop_back();
     return text + "; " + std::to_string(new_files) + " new\n";
 }
@@ -197,9 +198,8 @@ struct NewFiles : ::testing::TestWithParam<new_case> {
     }
 };
 
-TEST_P(NewFiles, LinesSummaryAndStatus)
+void expect_run(const temp_dir& dir, const new_case& c)
 {
-    const new_case& c = GetParam();
     c.change(dir);
     const run_result r = run_in(dir.path(), c.args);
     EXPECT_EQ(r.out, as_written(c.out));
@@ -207,6 +207,99 @@ TEST_P(NewFiles, LinesSummaryAndStatus)
     EXPECT_EQ(r.status, c.status);
 }
 
+TEST_P(NewFiles, LinesSummaryAndStatus)
+{
+    expect_run(dir, GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Check, NewFiles, ::testing::ValuesIn(new_cases), named_by_label{});
+
+// e.crc below: the files of the tree, t/was-missing and u/was-missing stored as error 23
+// (not there when it was made) and t/was-unreadable as error 24, whose file is there.
+const std::string stored_errors_checked = audit_summary("e.crc", 2, 0, 0, 0, 3);
+const std::string appeared_told = audit_summary("e.crc", 2, 0, 0, 1, 3);
+const auto missing_appears = [](const temp_dir& d) { add_file(d, "t/was-missing"); };
+
+const new_case stored_error_cases[] = {
+    {"entries stored as errors that still agree with the report get no line",
+     no_change,
+     {"-c", "--new=t", "e.crc"},
+     all_ok,
+     stored_errors_checked,
+     0},
+    {"quiet, entries stored as errors that still agree with the report leave nothing",
+     no_change,
+     {"-c", "-q", "--new=t", "e.crc"},
+     "",
+     "",
+     0},
+    {"a file stored as missing that is there now is new",
+     missing_appears,
+     {"-c", "--new=t", "e.crc"},
+     all_ok + line("t/was-missing", "NEW"),
+     appeared_told,
+     1},
+    {"quiet, a file stored as missing that is there now is new",
+     missing_appears,
+     {"-c", "-q", "--new=t", "e.crc"},
+     line("t/was-missing", "NEW"),
+     appeared_told,
+     1},
+    {"status alone, a file stored as missing that is there now gives 1",
+     missing_appears,
+     {"-c", "--status", "--new=t", "e.crc"},
+     "",
+     "",
+     1},
+    {"a file stored as missing that another report holds a value for is checked there",
+     [](const temp_dir& d) {
+         missing_appears(d);
+         d.write("v.crc", report({value_line(shown("t/was-missing"), abc_value)}));
+     },
+     {"-c", "--new=t", "e.crc", "v.crc"},
+     all_ok + line("t/was-missing", "OK"),
+     summary("e.crc", 2, 0, 0, 3, 0) + audit_summary("v.crc", 1, 0, 0, 0),
+     0},
+    {"a file stored as missing that appeared outside the walked directories is not looked for",
+     [](const temp_dir& d) { add_file(d, "u/was-missing"); },
+     {"-c", "--new=t", "e.crc"},
+     all_ok,
+     stored_errors_checked,
+     0},
+    {"a walked directory stored as missing and still missing gets no line",
+     no_change,
+     {"-c", "--new=t/was-missing", "e.crc"},
+     all_ok,
+     stored_errors_checked,
+     0},
+#ifndef _WIN32  // links need privileges there
+    {"a link that still leads nowhere agrees with its error 23",
+     [](const temp_dir& d) { fs::create_symlink("nowhere", d.path() / "t/was-missing"); },
+     {"-c", "-q", "--new=t", "e.crc"},
+     "",
+     "",
+     0},
+#endif
+};
+
+struct StoredErrors : NewFiles {
+    void SetUp() override
+    {
+        NewFiles::SetUp();
+        add_file(dir, "t/was-unreadable");
+        dir.write(
+            "e.crc",
+            report({value_line(shown("t/a.txt"), abc_value), error_line(shown("t/was-missing"), 23),
+                    error_line(shown("t/was-unreadable"), 24), value_line(shown("t/sub/b.txt"), abc_value),
+                    error_line(shown("u/was-missing"), 23)}));
+    }
+};
+
+TEST_P(StoredErrors, AppearedFilesAreNew)
+{
+    expect_run(dir, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Check, StoredErrors, ::testing::ValuesIn(stored_error_cases), named_by_label{});
 
 }  // namespace

@@ -93,7 +93,7 @@ void report_failed(const std::string& report_name, int system_error, run_output&
 class report_entries final : public record_handler {
 public:
     report_entries(const std::string& report_name, bool tell_malformed, ordered_reads& reads,
-                   known_names* known, run_output& output)
+                   entry_names* known, run_output& output)
         : report_name(report_name), tell_malformed(tell_malformed), reads(reads), known(known), output(output)
     {
     }
@@ -114,7 +114,8 @@ private:
     void add_line(report_line line, std::size_t line_number)
     {
         if (known && (line.what == report_line::kind::value || line.what == report_line::kind::error))
-            known->add(line.name);
+            known->add(line.name,
+                       line.what == report_line::kind::error && line.number == platform::error_not_found);
         switch (line.what) {
         case report_line::kind::skipped:
             return;
@@ -164,7 +165,7 @@ private:
     const std::string& report_name;
     const bool tell_malformed;
     ordered_reads& reads;
-    known_names* const known;  // with --new, where the names of the entries go
+    entry_names* const known;  // with --new, where the names of the entries go
     run_output& output;
 };
 
@@ -176,7 +177,7 @@ struct report_outcome {
 // Checks one report's entries; every verdict is out by its return, and the summary is
 // left to the caller.
 report_outcome check_report(const input_source& source, const check_options& options, ordered_reads& reads,
-                            verdict_lines& lines, known_names* known, run_output& output)
+                            verdict_lines& lines, entry_names* known, run_output& output)
 {
     platform::input_file report;
     if (!open_source(source, report)) {
@@ -215,7 +216,7 @@ int check_reports(args::typed_arguments reports, const check_options& options,
     verdict_lines lines(options, output);
     read_run run(settings, output.meter(), lines);
     const bool audit = !options.new_directories.empty();
-    known_names known;
+    entry_names known;
     // With --new, the last report's summary waits to count the new files.
     std::optional<std::pair<std::string, report_tally>> held_summary;
     // A quiet check tells a report only when something in it was not OK.

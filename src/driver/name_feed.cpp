@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/directories.h"
+#include "platform/errors.h"
 #include "walk/tree_walk.h"
 
 namespace driver {
@@ -40,6 +41,13 @@ bool name_feed::is_directory(const std::string& name, int& error)
     error = 0;
     return ahead.at_turn([&] { return platform::is_directory(name.c_str(), &error); },
                          [&error](bool) { return ran_short(error); });
+}
+
+bool name_feed::names_nothing(const std::string& name)
+{
+    int error = 0;
+    is_directory(name, error);
+    return error != 0 && platform::command_code(error) == platform::error_not_found;
 }
 
 void name_feed::add(std::string name)

@@ -29,6 +29,9 @@ public:
     // The names that add with recursive would read, each handed to found in its stead.
     void walk(std::string name, const found_name& found);
 
+    // True when name, after links, names nothing now, so that its check would give error 23.
+    bool names_nothing(const std::string& name);
+
 private:
     bool is_directory(const std::string& name, int& error);
 

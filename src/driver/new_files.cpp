@@ -4,13 +4,19 @@
 
 namespace driver {
 
-void find_new_files(const std::vector<std::string>& directories, const known_names& known, name_feed& feed,
+void find_new_files(const std::vector<std::string>& directories, const entry_names& entries, name_feed& feed,
                     ordered_reads& reads, const std::function<void(const std::string&)>& new_file)
 {
+    // An entry stored as missing still agrees with its report while its name names nothing
+    // (a link that leads nowhere, too). It is looked up only when the walk finds its name,
+    // so entries outside the directories cost nothing.
+    const auto named = [&](const std::string& name) {
+        return entries.named.contains(name) || (entries.missing.contains(name) && feed.names_nothing(name));
+    };
     reads.finish_all();
     for (const std::string& directory : directories)
         feed.walk(directory, [&](std::string name, bool cannot_walk) {
-            if (known.contains(name))
+            if (named(name))
                 return;
             if (!cannot_walk) {
                 new_file(name);

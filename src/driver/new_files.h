@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/known_names.h"
@@ -12,10 +13,25 @@
 
 namespace driver {
 
+// The names of the reports' entries, held while they are checked.
+struct entry_names {
+    known_names named;    // entries with a value, or an error that says the file was there
+    known_names missing;  // entries stored as error 23: no file was there when they were made
+
+    void add(std::string_view name, bool was_missing) { (was_missing ? missing : named).add(name); }
+    // After the last add.
+    void sort()
+    {
+        named.sort();
+        missing.sort();
+    }
+};
+
 // Walks each directory as -r does, once every verdict before it is out, and hands each
-// file there that known does not name to new_file, which does not read it. A directory
+// file there that no entry names to new_file, which does not read it. An entry stored as
+// missing names no file: where its name names one now, that file is new too. A directory
 // that cannot be walked is read instead, so that it gets the line that -r gives it.
-void find_new_files(const std::vector<std::string>& directories, const known_names& known, name_feed& feed,
+void find_new_files(const std::vector<std::string>& directories, const entry_names& entries, name_feed& feed,
                     ordered_reads& reads, const std::function<void(const std::string&)>& new_file);
 
 }  // namespace driver
