@@ -83,31 +83,55 @@ TEST(IoPaths, RefusedRingFallsBackQuietlyUnlessAskedFor)
 // The ring's reads pass by the C library, where the io_fault library puts its faults: a
 // file whose every read fails there gets its value only where the ring reads it. On a disk
 // that does not spin, best puts small files on the ring from the first one found not in
-// memory; the file is the last name, read in a group.
+// memory. Which thread reads a name is the scheduler's to say, but the calling thread,
+// reading the window's front, cannot claim the groups of 2,000 names ahead of every worker.
 TEST(IoPaths, BestReadsOnTheRingOnceAFileIsNotInMemoryOnADiskThatDoesNotSpin)
 {
     if (!platform::small_reads_unavailable().empty())
         GTEST_SKIP() << "no io_uring here";
     temp_dir dir;
+    std::vector<std::string> names;
     std::string list;
-    for (int i = 0; i < 200; ++i) {
-        const std::string name = std::to_string(i) + ".small";
-        dir.write(name, std::string(100 + i, 'f'));
+    for (int i = 0; i < 2000; ++i) {
+        const bool faulted = i >= 1000 && i % 100 == 0;
+        std::string name = std::to_string(i);
+        if (faulted)
+            fs::create_directory(dir.path() / name);
+        name += faulted ? "/faulted" : ".small";
+        dir.write(name, std::string(100 + i % 3000, 'f'));
+        names.push_back(name);
         list += name + "\n";
     }
-    dir.write("last", "abc");
-    dir.write("names.lst", list + "last\n");
-    const run_result clean =
-        run_crc24({"@names.lst"}, {dir.path(), stdout_target::capture, {}, {"CRC24_THREADS=1"}});
-    const run_result r =
-        run_crc24({"@names.lst"}, {dir.path(),
-                                   stdout_target::capture,
-                                   {},
-                                   {"LD_PRELOAD=" CRC24_IO_FAULT, "ASAN_OPTIONS=verify_asan_link_order=0",
-                                    "IO_FAULT_NOT_IN_MEMORY=1", "IO_FAULT_ROTATIONAL=0", "IO_FAULT_FILE=last",
-                                    "IO_FAULT_EIO_AT=0", "CRC24_IO=best", "CRC24_THREADS=4"}});
-    EXPECT_EQ(r.out, clean.out);
-    EXPECT_EQ(r.status, 0);
+    dir.write("names.lst", list);
+    const auto lines_of = [](const run_result& r) {
+        std::vector<std::string> lines;
+        for (std::size_t at = r.out.find("\n\n") + 2, end; (end = r.out.find('\n', at)) != std::string::npos;
+             at = end + 1)
+            lines.push_back(r.out.substr(at, end - at));
+        return lines;
+    };
+    const auto clean =
+        lines_of(run_crc24({"@names.lst"}, {dir.path(), stdout_target::capture, {}, {"CRC24_THREADS=1"}}));
+    const auto faulty = lines_of(run_crc24(
+        {"@names.lst"}, {dir.path(),
+                         stdout_target::capture,
+                         {},
+                         {"LD_PRELOAD=" CRC24_IO_FAULT, "ASAN_OPTIONS=verify_asan_link_order=0",
+                          "IO_FAULT_NOT_IN_MEMORY=1", "IO_FAULT_ROTATIONAL=0", "IO_FAULT_FILE=faulted",
+                          "IO_FAULT_EIO_AT=0", "CRC24_IO=best", "CRC24_THREADS=4"}}));
+    ASSERT_EQ(clean.size(), names.size());
+    ASSERT_EQ(faulty.size(), names.size());
+    int on_the_ring = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!names[i].ends_with("/faulted")) {
+            EXPECT_EQ(faulty[i], clean[i]);
+        } else if (faulty[i] == clean[i]) {
+            ++on_the_ring;
+        } else {
+            EXPECT_TRUE(faulty[i].ends_with(": error 60")) << faulty[i];
+        }
+    }
+    EXPECT_GT(on_the_ring, 0);
 }
 
 }  // namespace

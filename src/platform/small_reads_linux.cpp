@@ -25,7 +25,9 @@ constexpr std::align_val_t page_alignment{4096};
 // file's place would keep it waiting for good. A file on a disk answers long before.
 constexpr __kernel_timespec stall{.tv_sec = 1, .tv_nsec = 0};
 
-enum step : std::uint64_t { open_step, read_step, cancel_step };
+// What a completion ends, by the low bits of its tag; done_step also marks a file whose
+// entries are all complete.
+enum step : std::uint64_t { open_step, read_step, cancel_step, done_step };
 
 struct buffer_release {
     void operator()(std::byte* buffer) const { ::operator delete[](buffer, page_alignment); }
@@ -55,7 +57,7 @@ public:
 
     bool start()
     {
-        ready = set_up(ring, 2 * depth) == 0;
+        ready = set_up(ring, 4 * depth) == 0;
         return ready;
     }
 
@@ -65,6 +67,7 @@ public:
             reports[i] = {-ECANCELED, -ECANCELED, std::nullopt};
         if (broken)
             return;
+        in_flight.assign(names.size(), open_step);
         for (unsigned i = 0; i < names.size(); ++i)
             queue_open(i, names[i]);
         complete_all(names.size(), reports);
@@ -88,7 +91,7 @@ private:
             __kernel_timespec wait_at_most = stall;
             const int waited = io_uring_submit_and_wait_timeout(&ring, &first, 1, &wait_at_most, nullptr);
             if (waited == -ETIME) {
-                cancel_all();
+                cancel_in_flight();
                 continue;
             }
             if (waited == -EINTR)
@@ -109,8 +112,9 @@ private:
         }
     }
 
-    // A call queues at most 2 * depth entries, and a cancel at a stall, on a queue of
-    // 2 * depth that each wait empties: there is always room.
+    // Between two waits, which each submit all, a call queues a read and a cancel a file
+    // at most, and liburing a timeout on kernels that take no timeout with the wait, on a
+    // queue of 4 * depth: there is always room.
     io_uring_sqe* next_sqe() { return io_uring_get_sqe(&ring); }
 
     static void tag(io_uring_sqe* sqe, unsigned i, step s)
@@ -132,29 +136,40 @@ private:
         tag(sqe, i, read_step);
     }
 
-    void cancel_all()
+    // Each by its own tag, which every kernel with the ring's opens takes.
+    void cancel_in_flight()
     {
-        io_uring_sqe* sqe = next_sqe();
-        io_uring_prep_cancel64(sqe, 0, IORING_ASYNC_CANCEL_ANY);
-        tag(sqe, 0, cancel_step);
+        for (unsigned i = 0; i < in_flight.size(); ++i)
+            if (in_flight[i] != done_step) {
+                io_uring_sqe* sqe = next_sqe();
+                io_uring_prep_cancel64(sqe, (std::uint64_t{i} << 2) | in_flight[i], 0);
+                tag(sqe, i, cancel_step);
+            }
     }
 
     // How many of the entries due this completion settles: an open that gave a descriptor
     // puts its read in its place.
     std::size_t take(std::uint64_t data, int result, std::span<small_read_report> reports)
     {
+        if (data == LIBURING_UDATA_TIMEOUT)  // liburing's own, where the wait takes no timeout
+            return 0;
         const auto i = static_cast<unsigned>(data >> 2);
         switch (static_cast<step>(data & 3)) {
         case open_step:
             reports[i].opened = result;
-            if (result < 0)
+            if (result < 0) {
+                in_flight[i] = done_step;
                 return 1;
+            }
             queue_read(i, result);
+            in_flight[i] = read_step;
             return 0;
         case read_step:
             reports[i].read = result;
+            in_flight[i] = done_step;
             return 1;
         case cancel_step:
+        case done_step:
             return 0;
         }
         return 0;
@@ -169,6 +184,7 @@ private:
     }
 
     io_uring ring{};
+    std::vector<step> in_flight;  // of each file of the call, the entry not yet complete
     bool ready = false;
     bool broken = false;
     std::unique_ptr<std::byte[], buffer_release> buffers;
