@@ -23,7 +23,9 @@
 //                            its place until the next stat or fstat on that thread, which puts
 //                            it back first. HOW is exchange:A:B, the directories A and B
 //                            trade places, or fifo, a FIFO that no one writes to stands there
-//                            while the file waits beside it as NAME.aside.
+//                            while the file waits beside it as NAME.aside, or held-fifo, the
+//                            same FIFO held open for writing by this library, which never
+//                            writes to it: a read of it waits.
 //   IO_FAULT_NOT_IN_MEMORY=1 every read of any file that asks for what is in memory alone
 //                            fails as one that would wait for the disk: small files go on
 //                            the ring
@@ -376,12 +378,14 @@ void replace_file(const std::string& path, bool undo)
     if (how.starts_with("exchange:")) {
         const std::string a = how.substr(9, how.find(':', 9) - 9), b = how.substr(how.find(':', 9) + 1);
         renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
-    } else if (how == "fifo" && !undo) {
+    } else if (how.ends_with("fifo") && !undo) {
         const std::string fifo = path + ".fifo";
         mkfifo(fifo.c_str(), 0600);
+        if (how == "held-fifo")
+            real_openat(AT_FDCWD, fifo.c_str(), O_RDWR | O_CLOEXEC, 0);  // open to the end
         rename(path.c_str(), (path + ".aside").c_str());
         rename(fifo.c_str(), path.c_str());
-    } else if (how == "fifo") {
+    } else if (how.ends_with("fifo")) {
         rename((path + ".aside").c_str(), path.c_str());  // the FIFO goes, never written to
     }
 }

@@ -1,7 +1,8 @@
 // Names that lead elsewhere between their look-up and their open, made so by the io_fault
 // library at set points rather than by timing: another directory traded into the path, or
-// a FIFO that no one writes to put in the file's place. On every read path and thread
-// count the value printed is that of the file the name held, and no open waits.
+// a FIFO put in the file's place, which no one writes to, with a writer or without. On
+// every read path and thread count the value printed is that of the file the name held,
+// and neither an open nor a read waits for good.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -74,7 +75,7 @@ TEST(ReplacedName, GetsTheValueOfTheFileItHeldAndNoOpenWaits)
     const run_result clean = run_crc24({list}, {dir.path(), stdout_target::capture, {}, {"CRC24_THREADS=1"}});
     ASSERT_EQ(clean.status, 0) << clean.err;
     const std::string original = contents_of(dir.path() / "s/target");
-    for (const char* how : {"exchange:s:t", "fifo"})
+    for (const char* how : {"exchange:s:t", "fifo", "held-fifo"})
         for (const char* io : {"threads", "uring", "best"})
             for (const char* threads : {"1", "4"}) {
                 SCOPED_TRACE(std::string(how) + ", CRC24_IO=" + io + ", " + threads + " threads");
