@@ -268,7 +268,7 @@ const new_case stored_error_cases[] = {
      0},
     {"a walked directory stored as missing and still missing gets no line",
      no_change,
-     {"-c", "--new=t/was-missing", "e.crc"},
+     {"-c", "--new=" + shown("t/was-missing"), "e.crc"},  // as the report spells it
      all_ok,
      stored_errors_checked,
      0},
