@@ -420,6 +420,17 @@ int as_if_on_a_disk(int result, Info* info)
     return result;
 }
 
+// A look-up of path by name, which call makes: IO_FAULT_REPLACE's change undone before it
+// and made after it.
+template <typename Info, typename Call>
+int looked_up(const char* path, Info* info, Call call)
+{
+    before_status();
+    const int result = as_if_on_a_disk(call(), info);
+    after_look_up(path);
+    return result;
+}
+
 }  // namespace
 
 // The optional last argument of open and fcntl, taken only where the call passes one.
@@ -515,19 +526,40 @@ extern "C" int close(int fd)
 extern "C" int stat(const char* path, struct stat* info) noexcept
 {
     static auto* const real = next_in_line<int(const char*, struct stat*)>("stat");
-    before_status();
-    const int result = as_if_on_a_disk(real(path, info), info);
-    after_look_up(path);
-    return result;
+    return looked_up(path, info, [&] { return real(path, info); });
 }
 
 extern "C" int stat64(const char* path, struct stat64* info) noexcept
 {
     static auto* const real = next_in_line<int(const char*, struct stat64*)>("stat64");
+    return looked_up(path, info, [&] { return real(path, info); });
+}
+
+// The thread sanitizer's own stat and fstat call these.
+extern "C" int __xstat(int version, const char* path, struct stat* info) noexcept
+{
+    static auto* const real = next_in_line<int(int, const char*, struct stat*)>("__xstat");
+    return looked_up(path, info, [&] { return real(version, path, info); });
+}
+
+extern "C" int __xstat64(int version, const char* path, struct stat64* info) noexcept
+{
+    static auto* const real = next_in_line<int(int, const char*, struct stat64*)>("__xstat64");
+    return looked_up(path, info, [&] { return real(version, path, info); });
+}
+
+extern "C" int __fxstat(int version, int fd, struct stat* info) noexcept
+{
+    static auto* const real = next_in_line<int(int, int, struct stat*)>("__fxstat");
     before_status();
-    const int result = as_if_on_a_disk(real(path, info), info);
-    after_look_up(path);
-    return result;
+    return real(version, fd, info);
+}
+
+extern "C" int __fxstat64(int version, int fd, struct stat64* info) noexcept
+{
+    static auto* const real = next_in_line<int(int, int, struct stat64*)>("__fxstat64");
+    before_status();
+    return real(version, fd, info);
 }
 
 extern "C" int fstat(int fd, struct stat* info) noexcept

@@ -2,10 +2,12 @@
 // left quietly where the system refuses it.
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/process.h"
 #include "platform/small_reads.h"
 #include "reference.h"
 #include "run_binary.h"
@@ -35,6 +37,17 @@ std::string mixed_tree(const temp_dir& dir)
     fs::create_directory(dir.path() / "sub");
     dir.write("names.lst", list);
     return "@names.lst";
+}
+
+// As a worker of the command starts, in a thread of its own.
+bool workers_have_own_descriptors()
+{
+    bool own = false;
+    std::thread([&own] {
+        platform::keep_descriptors_to_thread();
+        own = platform::thread_has_own_descriptors();
+    }).join();
+    return own;
 }
 
 TEST(IoPaths, BothPathsGiveTheSameBytesOnAnyNumberOfThreads)
@@ -89,6 +102,8 @@ TEST(IoPaths, BestReadsOnTheRingOnceAFileIsNotInMemoryOnADiskThatDoesNotSpin)
 {
     if (!platform::small_reads_unavailable().empty())
         GTEST_SKIP() << "no io_uring here";
+    if (!workers_have_own_descriptors())
+        GTEST_SKIP() << "the workers share one descriptor table here, and then get no ring";
     temp_dir dir;
     std::vector<std::string> names;
     std::string list;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/process.h"
 #include "platform/small_reads.h"
 #include "reader/read_file.h"
 #include "reader/small_files.h"
@@ -87,13 +88,17 @@ ahead_outcome read_ahead(const std::string& name, reader::read_progress& progres
 }
 
 // The calling worker's ring, made at its first group while the run has rings left to give;
-// it goes with the thread, which the run's pool ends.
+// it goes with the thread, which the run's pool ends. A worker that shares the process's
+// descriptor table gets none: the ring's own descriptor, held to the end, and those of its
+// opens would come out of the table that the reads at their turn need under a limit.
 platform::small_reads* ring_of_thread(std::atomic<unsigned>& rings_left)
 {
     thread_local bool asked = false;
     thread_local std::unique_ptr<platform::small_reads> ring;
     if (!asked) {
         asked = true;
+        if (!platform::thread_has_own_descriptors())
+            return nullptr;
         unsigned left = rings_left.load();
         while (left > 0 && !rings_left.compare_exchange_weak(left, left - 1)) {
         }

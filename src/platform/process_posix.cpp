@@ -53,6 +53,12 @@ void settle_before_threads()
 #define CRC24_ONE_DESCRIPTOR_TABLE
 #endif
 
+namespace {
+
+thread_local bool own_descriptors = false;
+
+}  // namespace
+
 void keep_descriptors_to_thread()
 {
 #if defined(CLOSE_RANGE_UNSHARE) && !defined(CRC24_ONE_DESCRIPTOR_TABLE)
@@ -60,8 +66,13 @@ void keep_descriptors_to_thread()
     // keep a FIFO or a deleted file open after the calling thread has closed it. This call
     // unshares and drops all but 0, 1 and 2 at once; before Linux 5.9 it fails, and the
     // thread shares the table as before. Nothing the command opens crosses threads.
-    static_cast<void>(close_range(3, ~0U, CLOSE_RANGE_UNSHARE));
+    own_descriptors = close_range(3, ~0U, CLOSE_RANGE_UNSHARE) == 0;
 #endif
+}
+
+bool thread_has_own_descriptors()
+{
+    return own_descriptors;
 }
 
 bool is_switch_char(char c)

@@ -37,6 +37,11 @@ void keep_descriptors_to_thread()
     // Handles are the process's on Windows, with no table to contend on.
 }
 
+bool thread_has_own_descriptors()
+{
+    return false;
+}
+
 bool is_switch_char(char c)
 {
     return c == '-' || c == '/';

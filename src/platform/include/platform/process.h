@@ -21,6 +21,9 @@ void settle_before_threads();
 // cannot, it goes on sharing the process's table.
 void keep_descriptors_to_thread();
 
+// Whether keep_descriptors_to_thread gave the calling thread a table of its own.
+bool thread_has_own_descriptors();
+
 // True when c introduces a command-line switch on this platform.
 bool is_switch_char(char c);
 
