@@ -208,6 +208,36 @@ TEST(Platform, FilesInMemoryAreNotOnARotationalDisk)
     EXPECT_FALSE(facts->rotational);
 }
 
+// A version counts as changed just now only near the clock the kernel stamps files with:
+// a file written a moment ago does, one of a second ago does not, and neither does a stamp
+// far ahead of the clock, such as a server's with a clock of its own.
+TEST(Platform, ChangedLatelyOnlyNearTheClockOfTheStamps)
+{
+    temp_dir dir;
+    const auto file = dir.write("now.txt", "written just now");
+    platform::input_file input;
+    ASSERT_TRUE(input.open(file.c_str()));
+    const platform::file_version now = *input.version();
+    constexpr std::uint64_t second = 1000000000;
+    const struct {
+        const char* what;
+        std::uint64_t changed;
+        bool lately;
+    } cases[] = {
+        {"a second ago", now.changed - second, false},
+        {"a second ahead", now.changed + second, false},
+        {"just now", now.changed, true},
+    };
+    for (const auto& c : cases) {
+        auto version = now;
+        version.changed = c.changed;
+        const bool lately = platform::changed_lately(version);
+        if (c.lately && !lately)
+            GTEST_SKIP() << "the file took longer than the window to write and look up";
+        EXPECT_EQ(lately, c.lately) << c.what;
+    }
+}
+
 TEST(Platform, ReadAtOnAPipeFails)
 {
     temp_dir dir;

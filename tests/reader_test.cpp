@@ -2,6 +2,7 @@
 // files that cannot be read.
 #include "reader/read_file.h"
 
+#include <atomic>
 #include <filesystem>
 
 #include <cstdint>
@@ -98,6 +99,29 @@ TEST(Reader, AFileThatIsNotWhatItsLookUpFoundIsReadAgain)
         EXPECT_EQ(sum.value, reported(std::vector<byte>(text.begin(), text.end()))) << c.found;
         EXPECT_EQ(progress.told, c.told) << c.found;
     }
+}
+
+// A write in place sets the times as it begins, so a read inside it sees part old and part
+// new data under the times that the write ends with. A file changed just now is read again
+// after a pause: a first read whose bytes the second does not give again is no value, and
+// the file is read once more.
+TEST(Reader, AFileChangedJustNowIsReadAgainAfterAPause)
+{
+    static std::atomic<int> calls;
+    // The first block comes out other than the file's bytes, as a read inside a write would.
+    const crc24::kernel_function torn_at_first = [](crcword accum, const byte* data, std::size_t len) {
+        return crc24::portable(calls++ == 0 ? accum ^ 1 : accum, data, len);
+    };
+    temp_dir dir;
+    const auto data = random_bytes(5000, 4);
+    const auto file = dir.write("new.bin", std::string(data.begin(), data.end()));
+    calls = 0;
+    const file_checksum sum = read_file(file.string().c_str(), {.kernel = torn_at_first}, nullptr);
+    // Time only moves on: a file changed lately after the read was so during it.
+    if (!platform::changed_lately(*version_of(file)))
+        GTEST_SKIP() << "the read took longer than the window in which a file counts as changed just now";
+    EXPECT_EQ(sum.code, 0);
+    EXPECT_EQ(sum.value, reported(data));
 }
 
 }  // namespace

@@ -3,20 +3,32 @@
 #include "threads/worker_pool.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "read_values.h"
 #include "reference.h"
 #include "temp_dir.h"
 
 namespace {
+
+// Waits until the file no longer counts as changed just now, so that it is read once.
+void settle(const std::filesystem::path& name)
+{
+    platform::input_file file;
+    ASSERT_TRUE(file.open(name.string().c_str())) << name;
+    for (auto v = file.version(); v && platform::changed_lately(*v); v = file.version())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 namespace fs = std::filesystem;
 using reader::file_checksum;
@@ -99,6 +111,7 @@ TEST_F(SplitFile, EveryByteRunsThroughTheKernelOfTheOptions)
         bytes_seen = 0;
         const auto data = random_bytes(size, 9);
         const auto file = dir.write("counted.bin", std::string(data.begin(), data.end()));
+        settle(file);
         const file_checksum sum =
             read_file(file.string().c_str(), {.kernel = counting, .helpers = &helpers}, nullptr);
         ASSERT_EQ(sum.code, 0) << size;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 #include <utility>
 
@@ -57,6 +58,24 @@ std::optional<file_version> version_of(const struct stat& info)
         return std::nullopt;
     return file_version{info.st_dev, info.st_ino, static_cast<std::uint64_t>(info.st_size),
                         nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
+}
+
+bool changed_lately(const file_version& version)
+{
+#ifdef CLOCK_REALTIME_COARSE
+    // The clock of the kernel's stamps: a coarse stamp is already a tick or more behind the
+    // fine clock when it is set, and a fine one may be a tick ahead of the coarse clock.
+    constexpr clockid_t stamps = CLOCK_REALTIME_COARSE;
+#else
+    constexpr clockid_t stamps = CLOCK_REALTIME;
+#endif
+    timespec now{}, tick{};
+    if (::clock_gettime(stamps, &now) != 0 || ::clock_getres(stamps, &tick) != 0)
+        return false;
+    const std::uint64_t at = nanoseconds(now);
+    const std::uint64_t margin = nanoseconds(tick) + 1000000;  // a tick and 1 ms
+    // Far ahead of the clock is another clock's stamp (a server's, say), not a write now.
+    return version.changed + margin > at && version.changed < at + 100000000;
 }
 
 input_file::~input_file()

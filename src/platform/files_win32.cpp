@@ -128,6 +128,11 @@ std::optional<std::uint64_t> input_file::regular_size() const
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
+bool changed_lately(const file_version&)
+{
+    return false;  // not measured on Windows
+}
+
 std::optional<file_version> input_file::version() const
 {
     const HANDLE file = as_handle(handle);

@@ -2,9 +2,12 @@
 // one across helper threads.
 #include "reader/read_file.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "platform/errors.h"
@@ -61,6 +64,26 @@ byte* thread_read_buffer()
 
 namespace {
 
+// For a file whose version is so recent that a write may still be copying its data in under
+// it: after a pause, reads it again. The same bytes and the same version mean that no write
+// was copying under the first read, unless one stalled for the whole pause.
+bool same_after_a_pause(platform::input_file& file, const platform::file_version& opened,
+                        crc24::crcword accum, crc24::kernel_function kernel, byte* buffer)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    crc24::crcword again = crc24::crc24_init;
+    std::uint64_t at = 0;
+    while (at < opened.size) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(read_block, opened.size - at));
+        const std::ptrdiff_t got = file.read_at(buffer, want, at);
+        if (got <= 0)
+            return false;
+        again = kernel(again, buffer, static_cast<std::size_t>(got));
+        at += static_cast<std::uint64_t>(got);
+    }
+    return again == accum && file.version() == opened;
+}
+
 // Reads the open file to its end: a named, versioned regular file of known size up to the
 // size it had at its open; standard input, with no name, to its end. Reading more or less
 // than that size, or finding another version after the last read, means that the file
@@ -101,6 +124,8 @@ running_sum read_whole(platform::input_file& file, const char* name, const read_
                 .waited_for_disk = file.would_wait_for_disk()};
     if (opened && sum.code == 0 && !sum.waited_for_disk)
         sum.changed = sum.changed || done != size || file.version() != opened;
+    if (opened && sum.code == 0 && !sum.waited_for_disk && !sum.changed && platform::changed_lately(*opened))
+        sum.changed = !same_after_a_pause(file, *opened, sum.accum, options.kernel, buffer);
     return sum;
 }
 

@@ -21,7 +21,8 @@ void read_small_files(platform::small_reads& ring, std::span<const small_file> f
     ring.read(names, reports);
     for (std::size_t i = 0; i < files.size(); ++i) {
         values[i].reset();
-        if (!clean_ring_read(reports[i], files[i].version))
+        // One changed just now is left to the reads on threads, which read it again.
+        if (!clean_ring_read(reports[i], files[i].version) || platform::changed_lately(files[i].version))
             continue;
         const auto* bytes = reinterpret_cast<const crc24::byte*>(ring.buffer(i));
         values[i] = crc24::crcupdate(0xFF, kernel(crc24::crc24_init, bytes, files[i].version.size));

@@ -12,11 +12,18 @@ namespace platform {
 // What tells one version of a regular file from another: the file itself (its device and
 // its number there) and its size and times of last modification and last change, in the
 // platform's own units. The kernel keeps those times coarsely: a write of the same size
-// within a few milliseconds of the last one may leave them as they were.
+// within a few milliseconds of the last one may leave them as they were. And a write sets
+// them as it begins, before it copies its data: a read inside one write sees part old and
+// part new data under the times that the write ends with.
 struct file_version {
     std::uint64_t device, file, size, modified, changed;
     bool operator==(const file_version&) const = default;
 };
+
+// Whether the version's change time is so near the clock that the system stamps files
+// with that a write which set it may still be copying its data; false where that cannot
+// be told.
+bool changed_lately(const file_version& version);
 
 // A file opened for sequential binary reading, shared with every other opener.
 class input_file {
