@@ -893,6 +893,16 @@ const char* memory_limit_unusable()
     return nullptr;
 }
 
+// Runs the binary on that many threads with its address space limited to bytes.
+run_result run_in_address_space(const temp_dir& dir, const std::vector<std::string>& args, std::size_t bytes,
+                                unsigned threads)
+{
+    run_options options{
+        dir.path(), stdout_target::capture, {"/usr/bin/prlimit", "--as=" + std::to_string(bytes)}};
+    options.environment = {"CRC24_THREADS=" + std::to_string(threads)};
+    return run_crc24(args, options);
+}
+
 using MemoryLimit = cli_fixture;
 
 TEST_F(MemoryLimit, DuringArgumentPreparationNothingRuns)
@@ -918,6 +928,57 @@ TEST_F(MemoryLimit, LaterFailuresEndTheSameWay)
     EXPECT_EQ(r.out, "24 bit crc values calculated by " CRC24_BINARY " $Revision: 1.4 $\n\n");
     EXPECT_EQ(r.err, progress + "crc24: out of memory\n");
     EXPECT_EQ(r.status, 8);
+}
+
+// Under a limit on the address space, each worker needs a stack, a read buffer and perhaps a
+// ring, and the window of many threads holds more names than one thread's: those that the
+// limit leaves no room for are done without, down to the calling thread alone. From the
+// least that one thread completes the run with upwards, through the limits where a first
+// worker's stack fits and where several do, more threads give one thread's output and status.
+TEST_F(MemoryLimit, ThreadsThatFindNoMemoryAreDoneWithout)
+{
+    if (const char* reason = memory_limit_unusable())
+        GTEST_SKIP() << reason;
+    // Enough names for a window of many threads to outgrow one thread's, and one file that
+    // is split across threads among them.
+    std::string list;
+    for (int i = 0; i < 1000; ++i) {
+        std::string name = "f";
+        name += std::to_string(i);
+        dir.write(name, name + "\n");
+        list += name + "\n";
+        if (i == 10)
+            list += "big\n";
+    }
+    const auto big = random_bytes(std::size_t{20} << 20, 5);
+    dir.write("big", std::string(big.begin(), big.end()));
+    dir.write("all.lst", list);
+    const std::vector<std::string> args = {"@all.lst"};
+    const auto one_thread = [&](std::size_t bytes) { return run_in_address_space(dir, args, bytes, 1); };
+
+    // The least, to a page, that one thread completes with.
+    std::size_t fails = std::size_t{1} << 20, completes = std::size_t{256} << 20;
+    ASSERT_EQ(one_thread(completes).status, 0);
+    ASSERT_NE(one_thread(fails).status, 0);
+    while (completes - fails > 4096) {
+        const std::size_t middle = (fails + completes) / 2 / 4096 * 4096;
+        (one_thread(middle).status == 0 ? completes : fails) = middle;
+    }
+
+    const std::size_t kib = 1024, mib = 1024 * kib;
+    const std::size_t above_least[] = {0, 64 * kib, 256 * kib, mib, 9 * mib, 20 * mib, 100 * mib};
+    for (const std::size_t above : above_least) {
+        const std::size_t limit = completes + above;
+        const run_result expected = one_thread(limit);
+        for (const unsigned threads : {2u, 15u, 1024u}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(above / kib) +
+                         " KiB above the least for one thread (" + std::to_string(limit / kib) + " KiB)");
+            const run_result r = run_in_address_space(dir, args, limit, threads);
+            EXPECT_EQ(r.status, expected.status);
+            EXPECT_EQ(r.out, expected.out);
+            EXPECT_EQ(r.err, expected.err);
+        }
+    }
 }
 
 }  // namespace

@@ -130,6 +130,7 @@ TEST(WorkerPool, EachThreadRunsItsFirstStepBeforeItsTasks)
             EXPECT_FALSE(prepared);
             prepared = true;
             ++first_steps;
+            return true;
         });
         for (int i = 0; i < 4; ++i)
             pool.post([&] {
@@ -143,6 +144,50 @@ TEST(WorkerPool, EachThreadRunsItsFirstStepBeforeItsTasks)
     }
     EXPECT_EQ(first_steps, 4u);
     EXPECT_EQ(unprepared_tasks, 0u);
+}
+
+// Until cond holds, or a generous while has passed.
+template <class Condition>
+void wait_until(Condition cond)
+{
+    for (int i = 0; i < 1000 && !cond(); ++i)
+        std::this_thread::sleep_for(5ms);
+}
+
+// A thread whose first step fails (the command's finds no memory for its read buffer) takes
+// no task and is the last that starts: the others run what is posted, and where none is
+// left, what is posted is dropped rather than left for a thread that never comes.
+TEST(WorkerPool, AThreadThatCannotWorkTakesNoTaskAndNoMoreStart)
+{
+    struct refusal_case {
+        unsigned first_unable;  // the thread, counted from 1, whose first step fails
+        unsigned usable, ran;   // the threads that the pool can use then, and the tasks run
+    };
+    const refusal_case cases[] = {{1, 0, 0}, {2, 1, 12}};
+    for (const refusal_case& c : cases) {
+        SCOPED_TRACE("thread " + std::to_string(c.first_unable) + " cannot work");
+        std::atomic<unsigned> first_steps{0}, ran{0};
+        gate held;
+        {
+            worker_pool pool(4, [&] { return ++first_steps < c.first_unable; });
+            pool.post([&] {
+                held.pass();
+                ++ran;
+            });
+            if (c.first_unable > 1) {
+                wait_until_held(held, 1);
+                pool.post([&] { ++ran; });  // starts the thread that cannot work
+            }
+            wait_until([&] { return pool.usable() == c.usable; });
+            EXPECT_EQ(pool.usable(), c.usable);
+            for (int i = 0; i < 10; ++i)
+                pool.post([&] { ++ran; });
+            EXPECT_EQ(pool.started(), c.first_unable);
+            held.open_all();
+        }
+        EXPECT_EQ(first_steps, c.first_unable);
+        EXPECT_EQ(ran, c.ran);
+    }
 }
 
 }  // namespace

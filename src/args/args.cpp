@@ -9,11 +9,18 @@
 #include "args/wildcard_match.h"
 #include "platform/console.h"
 #include "platform/directories.h"
+#include "platform/memory.h"
 
 namespace args {
 
 void out_of_memory()
 {
+    // What a run can go on without is made under with_memory: only that allocation fails.
+    if (platform::allocations_may_fail())
+        throw std::bad_alloc();
+    // What was set aside for this: the allocation tries again with it.
+    if (platform::take_back_memory())
+        return;
     platform::write(platform::console::err, "crc24: out of memory\n");
     std::_Exit(8);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/small_reads.h"
 #include "reader/read_file.h"
@@ -88,27 +89,36 @@ ahead_outcome read_ahead(const std::string& name, reader::read_progress& progres
 }
 
 // The calling worker's ring, made at its first group while the run has rings left to give;
-// it goes with the thread, which the run's pool ends. A worker that shares the process's
+// the run keeps it until its workers have ended. A worker that shares the process's
 // descriptor table gets none: the ring's own descriptor, held to the end, and those of its
 // opens would come out of the table that the reads at their turn need under a limit.
-platform::small_reads* ring_of_thread(std::atomic<unsigned>& rings_left)
+platform::small_reads* ring_of_thread(ring_supply& rings)
 {
     thread_local bool asked = false;
-    thread_local std::unique_ptr<platform::small_reads> ring;
+    thread_local platform::small_reads* ring = nullptr;
     if (!asked) {
         asked = true;
         if (!platform::thread_has_own_descriptors())
             return nullptr;
-        unsigned left = rings_left.load();
-        while (left > 0 && !rings_left.compare_exchange_weak(left, left - 1)) {
+        unsigned left = rings.left.load();
+        while (left > 0 && !rings.left.compare_exchange_weak(left, left - 1)) {
         }
+        // Its buffers too may find no memory: the worker then reads as the threads do.
         if (left > 0)
-            ring = platform::make_small_reads();
-        // The system refuses rings (an old kernel, a seccomp filter): no other worker asks.
+            platform::with_memory([&] {
+                std::unique_ptr<platform::small_reads> made = platform::make_small_reads();
+                if (!made)
+                    return;
+                const std::lock_guard guard(rings.lock);
+                rings.made.push_back(std::move(made));
+                ring = rings.made.back().get();
+            });
+        // The system refuses rings (an old kernel, a seccomp filter, no memory): no other
+        // worker asks.
         if (left > 0 && !ring)
-            rings_left.store(0);
+            rings.left.store(0);
     }
-    return ring.get();
+    return ring;
 }
 
 }  // namespace
@@ -122,7 +132,7 @@ platform::small_reads* ring_of_thread(std::atomic<unsigned>& rings_left)
 void file_reads::read_many(std::span<const std::string* const> names, reader::helper_threads& helpers,
                            std::span<ahead_outcome> results)
 {
-    platform::small_reads* const ring = ring_of_thread(rings_left);
+    platform::small_reads* const ring = ring_of_thread(rings);
     ahead.ahead_of_turn([&] {
         std::vector<looked_up> found(names.size());
         std::vector<reader::small_file> small;

@@ -13,11 +13,28 @@
 #include "platform/files.h"
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <span>
+#include <vector>
+
+#include "platform/small_reads.h"
 
 #include "work_ahead.h"
 
 namespace driver {
+
+// The workers' rings. Each holds its buffers: only so many workers get one, whatever the
+// thread count. 20,000 small files not in memory took 0.41 of the time with 16 rings that
+// they took with 8, on 15 threads; at 1024 threads the process then peaked at 9 MiB.
+struct ring_supply {
+    std::atomic<unsigned> left{16};
+    // Each its worker's alone, kept to the end of the run rather than by the thread: a
+    // thread-local owner needs memory to register its destructor, and the C library ends
+    // the process where it finds none.
+    std::mutex lock;
+    std::vector<std::unique_ptr<platform::small_reads>> made;  // guarded by lock
+};
 
 // The reads of one run, and what they share: what is learnt of the devices, and the gate
 // of the run's work ahead, which the run owns. Outlives the window that uses its steps.
@@ -38,10 +55,7 @@ private:
     const io_path io;
     std::atomic<bool> found_on_disk{false};  // an ahead read found a small file's data not in memory
     platform::device_facts devices;
-    // Each ring holds its buffers: only so many workers get one, whatever the thread count.
-    // 20,000 small files not in memory took 0.41 of the time with 16 rings that they took
-    // with 8, on 15 threads; at 1024 threads the process then peaked at 9 MiB.
-    std::atomic<unsigned> rings_left{16};
+    ring_supply rings;
 };
 
 }  // namespace driver

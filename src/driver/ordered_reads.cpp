@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/memory.h"
+
 namespace driver {
 
 namespace {
@@ -38,7 +40,10 @@ ordered_reads::ordered_reads(threads::worker_pool* workers, read_steps steps, pr
 
 void ordered_reads::add(std::string name, entry_tag tag)
 {
-    // Only this thread changes the window; workers reach their entries through batches.
+    // Only this thread changes the window; workers reach their entries through batches. A
+    // window short of memory for another entry is full at the size it has.
+    while (!window.has_room())
+        settle_front();
     window.push_back(std::move(name), tag);
     ++unposted;  // the entries not handed out stay the newest ones, in every mode
     if (alone) {
@@ -64,24 +69,28 @@ void ordered_reads::post_pending()
         std::vector<handed> entries;
         std::atomic<std::size_t> next{0};  // the index of the entry to try next
     };
-    const auto shared = std::make_shared<batch>();
-    shared->entries.reserve(unposted);
-    for (std::size_t k = window.size() - unposted; k < window.size(); ++k) {
-        entry& e = window.at(k);
-        shared->entries.push_back({&e, e.turn()});
-    }
-    unposted = 0;
-    const std::size_t sharing = std::min<std::size_t>(workers->limit(), shared->entries.size());
     const std::size_t group = steps.many && (!steps.grouped || steps.grouped()) ? steps.group_size : 1;
-    std::vector<std::function<void()>> tasks(sharing, [this, shared, group] {
-        const std::span<const handed> all = shared->entries;
-        for (std::size_t i; (i = shared->next.fetch_add(group)) < all.size();) {
-            if (group == 1)
-                read_ahead(*all[i].e, all[i].turn);
-            else
-                read_ahead_group(all.subspan(i, std::min(group, all.size() - i)));
+    std::vector<std::function<void()>> tasks;
+    // Short of memory for the batch, its names wait here, each for its turn.
+    platform::with_memory([&] {
+        const auto shared = std::make_shared<batch>();
+        shared->entries.reserve(unposted);
+        for (std::size_t k = window.size() - unposted; k < window.size(); ++k) {
+            entry& e = window.at(k);
+            shared->entries.push_back({&e, e.turn()});
         }
+        const std::size_t sharing = std::min<std::size_t>(workers->usable(), shared->entries.size());
+        tasks.assign(sharing, [this, shared, group] {
+            const std::span<const handed> all = shared->entries;
+            for (std::size_t i; (i = shared->next.fetch_add(group)) < all.size();) {
+                if (group == 1)
+                    read_ahead(*all[i].e, all[i].turn);
+                else
+                    read_ahead_group(all.subspan(i, std::min(group, all.size() - i)));
+            }
+        });
     });
+    unposted = 0;
     workers->post_all(tasks);
 }
 
@@ -189,10 +198,12 @@ void ordered_reads::count_settled(bool went_ahead)
 {
     if (!helpers)
         return;
-    if (went_ahead) {
+    // A pool that the system left no thread that can work reads nothing ahead.
+    const bool any_worker = workers->usable() > 0;
+    if (went_ahead && any_worker) {
         alone = false;
         not_ahead_in_a_row = 0;
-    } else if (++not_ahead_in_a_row >= batch_limit) {
+    } else if (!any_worker || ++not_ahead_in_a_row >= batch_limit) {
         alone = true;
     }
 }

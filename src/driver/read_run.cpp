@@ -1,6 +1,7 @@
 #include "read_run.h"
 
 #include "platform/process.h"
+#include "reader/read_file.h"
 
 namespace driver {
 
@@ -9,11 +10,16 @@ namespace {
 // The pool starts its threads only as the run hands it work. Each worker opens and closes
 // its files in a descriptor table of its own: with one table that all threads share, their
 // opens and closes wait on each other, and a run of small cached files spends most of its
-// time there.
+// time there. It makes its read buffer before its first task, so that a worker short of
+// memory takes no work at all, and the run goes on with the threads that have one.
 std::unique_ptr<threads::worker_pool> workers_for(unsigned threads)
 {
-    return threads > 1 ? std::make_unique<threads::worker_pool>(threads, platform::keep_descriptors_to_thread)
-                       : nullptr;
+    if (threads <= 1)
+        return nullptr;
+    return std::make_unique<threads::worker_pool>(threads, [] {
+        platform::keep_descriptors_to_thread();
+        return reader::make_thread_buffer();
+    });
 }
 
 }  // namespace

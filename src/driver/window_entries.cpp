@@ -1,5 +1,7 @@
 #include "driver/window_entries.h"
 
+#include "platform/memory.h"
+
 namespace driver {
 
 // Whichever thread comes to a queued entry first reads it.
@@ -7,6 +9,20 @@ bool window_entry::claim(std::uint64_t of_turn)
 {
     auto queued = stamp(of_turn, state::queued);
     return stamped.compare_exchange_strong(queued, stamp(of_turn, state::claimed));
+}
+
+bool entry_ring::has_room()
+{
+    if (count == capacity)
+        return false;
+    if ((head + count) % capacity < slots.size() || slots.empty() ||
+        platform::with_memory([this] { slots.emplace_back(); }))
+        return true;
+    // Until the ring is first full, its entries run from head up to the last slot without
+    // wrapping: the ring is as large as that from here on.
+    capacity = slots.size();
+    head %= capacity;
+    return count < capacity;
 }
 
 void entry_ring::push_back(std::string name, entry_tag tag)

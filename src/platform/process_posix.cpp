@@ -1,11 +1,15 @@
-// The process, on POSIX: its CPUs, its C library's settings and its command line.
+// The process, on POSIX: its CPUs, its C library's settings, its address space and its
+// command line.
 #include "platform/process.h"
 
 #include <cerrno>
 #include <malloc.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
+
+#include "address_space.h"
 
 namespace platform {
 
@@ -39,6 +43,19 @@ void settle_before_threads()
     }();
     static_cast<void>(settled);
 #endif
+}
+
+// No access and no backing store: it counts against a limit on the address space
+// (RLIMIT_AS) and nothing else.
+void* hold_address_space(std::size_t bytes)
+{
+    void* const region = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return region == MAP_FAILED ? nullptr : region;
+}
+
+void release_address_space(void* held, std::size_t bytes)
+{
+    munmap(held, bytes);
 }
 
 // The thread sanitizer keeps one record of each descriptor number for the process: it takes

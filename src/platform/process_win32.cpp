@@ -1,10 +1,11 @@
-// The process, on Windows: its CPUs and its command line.
+// The process, on Windows: its CPUs, its address space and its command line.
 #include "platform/process.h"
 
 #include <algorithm>
 #include <bit>
 #include <windows.h>
 
+#include "address_space.h"
 #include "names_win32.h"
 
 namespace platform {
@@ -30,6 +31,18 @@ unsigned usable_cpus()
 
 void settle_before_threads()
 {
+}
+
+// Reserved, not committed: a job's memory limit counts only what is committed, so on
+// Windows this holds back address space alone.
+void* hold_address_space(std::size_t bytes)
+{
+    return VirtualAlloc(nullptr, bytes, MEM_RESERVE, PAGE_NOACCESS);
+}
+
+void release_address_space(void* held, std::size_t)
+{
+    VirtualFree(held, 0, MEM_RELEASE);
 }
 
 void keep_descriptors_to_thread()

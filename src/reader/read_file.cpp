@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/memory.h"
 
 #include "read_buffer.h"
 #include "split_read.h"
@@ -51,15 +52,21 @@ private:
 
 byte* thread_read_buffer()
 {
-    // Made at the thread's first read. Not static thread-local storage, which every thread
-    // that starts would get, and zeroed, whether it reads or not; and a plain pointer, since
-    // MinGW runs the destructor of a thread-local object after freeing its storage.
+    // Made at the thread's first read, or before a worker's first task. Not static
+    // thread-local storage, which every thread that starts would get, and zeroed, whether it
+    // reads or not; and a plain pointer, since MinGW runs the destructor of a thread-local
+    // object after freeing its storage.
     thread_local byte* buffer = nullptr;
     if (!buffer) {
         static auto* const store = new buffer_store;  // never destroyed: see above
         buffer = store->make();
     }
     return buffer;
+}
+
+bool make_thread_buffer()
+{
+    return platform::with_memory([] { thread_read_buffer(); });
 }
 
 namespace {

@@ -5,8 +5,10 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/errors.h"
+#include "platform/memory.h"
 
 #include "read_buffer.h"
 
@@ -157,14 +159,21 @@ void split_read::wait_until_done()
 running_sum read_on_split(const split_file& file, crcword accum, std::uint64_t done,
                           const read_options& options, read_progress* progress)
 {
-    const auto split = std::make_shared<split_read>(file, options, done);
     const std::uint64_t size = file.opened.size;
     helper_threads& helpers = *options.helpers;
-    for (unsigned i = 0; i < helpers.count(); ++i)
-        helpers.lend([split] { split->help(); });
-    split->take_part(file.file, progress);
-    split->wait_until_done();
-    running_sum sum = split->joined();
+    // The helpers are worth only the memory there is for them: short of it, fewer come, or
+    // none and this thread reads the chunks alone.
+    std::shared_ptr<split_read> shared;
+    platform::with_memory([&] {
+        shared = std::make_shared<split_read>(file, options, done);
+        for (unsigned i = 0; i < helpers.count(); ++i)
+            helpers.lend([shared] { shared->help(); });
+    });
+    std::optional<split_read> alone;
+    split_read& split = shared ? *shared : alone.emplace(file, options, done);
+    split.take_part(file.file, progress);
+    split.wait_until_done();
+    running_sum sum = split.joined();
     sum.accum ^= crc24::crc24_shift(accum, size - done);
     return sum;
 }

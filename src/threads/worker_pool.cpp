@@ -1,15 +1,18 @@
 #include "threads/worker_pool.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <system_error>
 #include <utility>
 
 #include "platform/console.h"
+#include "platform/memory.h"
 #include "platform/process.h"
 
 namespace threads {
 
-worker_pool::worker_pool(unsigned limit, std::function<void()> first) : most(limit), first(std::move(first))
+worker_pool::worker_pool(unsigned limit, std::function<bool()> first)
+    : most(limit), first(std::move(first)), usable_now(limit)
 {
     platform::settle_before_threads();
 }
@@ -53,22 +56,36 @@ void worker_pool::start_thread()
 {
     for (bool more = true; more;) {
         std::thread started_thread;
-        platform::with_interrupts_held_off([&] {
-            try {
-                started_thread = std::thread([this] { work(); });
-            } catch (const std::system_error&) {
-                // a thread limit: go on with the threads there are
-            }
-        });
+        bool room;
+        {
+            // Room for its handle first: a thread once started cannot go unrecorded.
+            const std::lock_guard guard(lock);
+            room = platform::with_memory([this] {
+                if (threads.size() == threads.capacity())
+                    threads.reserve(std::min(2 * threads.size() + 1, std::size_t{most}));
+            });
+        }
+        if (room)
+            platform::with_interrupts_held_off([&] {
+                try {
+                    // Its own record is allocated too: no memory for that, or for its stack,
+                    // refuses it as a thread limit does.
+                    platform::with_memory([&] { started_thread = std::thread([this] { work(); }); });
+                } catch (const std::system_error&) {
+                    // a thread limit: go on with the threads there are
+                }
+            });
         {
             const std::lock_guard guard(lock);
+            starting = false;
             if (started_thread.joinable()) {
                 threads.push_back(std::move(started_thread));
+                if (refused)  // by a thread that could not work, while this one started
+                    count_usable();
             } else {
-                refused = true;
                 --fresh;
+                refuse();
             }
-            starting = false;
             // A thread that looked while this start went on left the next one to it.
             more = should_start();
         }
@@ -76,12 +93,33 @@ void worker_pool::start_thread()
     }
 }
 
+// Under lock. A thread that is being started counts: it may be the one that could not work,
+// before its start is recorded.
+void worker_pool::count_usable()
+{
+    const auto threads_now = static_cast<unsigned>(threads.size()) + (starting ? 1 : 0);
+    usable_now.store(threads_now - unable, std::memory_order_relaxed);
+}
+
+// Under lock. No more threads start; where none is left that can work, what waits would
+// never run, and goes now: a task holds nothing that reaches back into the pool.
+void worker_pool::refuse()
+{
+    refused = true;
+    count_usable();
+    if (usable() == 0)
+        tasks.clear();
+}
+
 void worker_pool::post(std::function<void()> task)
 {
     bool any_asleep, start;
     {
         const std::lock_guard guard(lock);
-        tasks.push_back(std::move(task));
+        // With no thread to run it, or no memory to queue it, the task is dropped: no task
+        // is one that the caller cannot do without.
+        if (usable() == 0 || !platform::with_memory([&] { tasks.push_back(std::move(task)); }))
+            return;
         any_asleep = sleeping > 0;
         start = should_start();
     }
@@ -95,14 +133,19 @@ void worker_pool::post(std::function<void()> task)
 
 void worker_pool::post_all(std::vector<std::function<void()>>& batch)
 {
-    unsigned asleep;
-    bool start;
+    unsigned asleep = 0;
+    bool start = false;
     {
         const std::lock_guard guard(lock);
-        for (auto& task : batch)
-            tasks.push_back(std::move(task));
-        asleep = sleeping;
-        start = should_start();
+        if (usable() > 0) {
+            // Those that find no memory to be queued are dropped, as post drops them.
+            platform::with_memory([&] {
+                for (auto& task : batch)
+                    tasks.push_back(std::move(task));
+            });
+            asleep = sleeping;
+            start = should_start();
+        }
     }
     if (asleep > 0 && batch.size() >= asleep)
         wake.notify_all();
@@ -116,10 +159,15 @@ void worker_pool::post_all(std::vector<std::function<void()>>& batch)
 
 void worker_pool::work()
 {
-    if (first)
-        first();
+    const bool able = !first || first();
     std::unique_lock guard(lock);
-    --fresh;  // from now on it takes a task or sleeps
+    --fresh;  // from now on it takes a task or sleeps, or it has ended
+    if (!able) {
+        // What it lacked, the system would refuse the next thread too.
+        ++unable;
+        refuse();
+        return;
+    }
     for (;;) {
         if (!stopping && tasks.empty()) {
             ++sleeping;

@@ -65,7 +65,9 @@ std::optional<expansion> _wildcard(const typed_argument& argument,
 void order_names(std::vector<std::string>& names);
 
 // Writes the out-of-memory line on standard error and ends the process with status 8;
-// the command installs it as the new-handler before it prepares its arguments.
-[[noreturn]] void out_of_memory();
+// the command installs it as the new-handler before it prepares its arguments. Inside
+// platform::with_memory it throws std::bad_alloc instead, and outside it first lets the
+// allocation try again once with the memory that platform::with_memory set aside.
+void out_of_memory();
 
 }  // namespace args

@@ -111,7 +111,7 @@ private:
     class lent_workers final : public reader::helper_threads {
     public:
         explicit lent_workers(threads::worker_pool& pool) : pool(pool) {}
-        unsigned count() const override { return pool.limit(); }
+        unsigned count() const override { return pool.usable(); }
         void lend(std::function<void()> task) override { pool.post(std::move(task)); }
 
     private:

@@ -69,12 +69,16 @@ public:
     bool empty() const { return count == 0; }
     window_entry& at(std::size_t k) { return slots[(head + k) % capacity]; }
     window_entry& front() { return at(0); }
+    // Whether push_back has a slot to fill. Each slot after the first is made only where
+    // there is memory for it: a ring that finds none grows no more, and holds as many
+    // entries from then on as it has slots.
+    bool has_room();
     // With fewer than capacity entries in the ring.
     void push_back(std::string name, entry_tag tag);
     void pop_front();
 
 private:
-    const std::size_t capacity;
+    std::size_t capacity;
     std::deque<window_entry> slots;  // never moved, as workers point at them
     std::size_t head = 0;
     std::size_t count = 0;

@@ -81,6 +81,10 @@ struct file_checksum {
 // thread, also while helpers read chunks.
 file_checksum read_file(const char* name, const read_options& options, read_progress* progress);
 
+// Makes the calling thread's read buffer now rather than at its first read; false when
+// there is no memory for it. A worker that cannot have one is to read nothing.
+bool make_thread_buffer();
+
 // What is left of standard input, read to its end, with no version to check: it may be a
 // pipe, or a file that something read in part before.
 file_checksum read_standard_input(crc24::kernel_function kernel, read_progress* progress);
