@@ -64,7 +64,8 @@ ahead_outcome read_looked_up(const std::string& name, const platform::name_facts
                              platform::device_facts& devices, crc24::kernel_function kernel,
                              std::atomic<bool>* found_on_disk = nullptr)
 {
-    const bool finding = found_on_disk && fits_ring(facts) && !found_on_disk->load(std::memory_order_relaxed);
+    const bool finding =
+        found_on_disk != nullptr && fits_ring(facts) && !found_on_disk->load(std::memory_order_relaxed);
     // What a spinning disk still has to give is read at the file's turn, by one reader in order.
     reader::file_checksum ahead_of_turn =
         read_regular(name, facts, facts.rotational || finding, progress, helpers, devices, kernel);

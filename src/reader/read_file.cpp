@@ -102,7 +102,7 @@ running_sum read_whole(platform::input_file& file, const char* name, const read_
     if (name)
         opened = options.looked_up ? options.looked_up : file.version();
     // No version may only mean a size of 0; anything but a regular file is not what was looked up.
-    if (name && !opened && options.looked_up_regular && !file.regular_size())
+    if (name != nullptr && !opened && options.looked_up_regular && !file.regular_size())
         return {.changed = true};
     const std::uint64_t size = opened ? opened->size : 0;  // 0: not known, as for a pipe
     byte* const buffer = thread_read_buffer();
