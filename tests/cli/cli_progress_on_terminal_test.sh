@@ -6,7 +6,7 @@
 # as Ctrl-C ends it, and the last result line stays whole.
 # The test hands out the large file's reads itself, so the pane is looked at while the
 # command waits for the next one, and no timing decides what the test sees.
-# Usage: progress_on_terminal_test.sh [--gate LIBRARY] [--wine] COMMAND...
+# Usage: cli_progress_on_terminal_test.sh [--gate LIBRARY] [--wine] COMMAND...
 #   (the binary, or an emulator and the binary)
 # --gate: LIBRARY is the io_fault library. Preloaded into the command, it holds each read
 #   of the large file, a sparse regular file, until the test lets it through, and tells
