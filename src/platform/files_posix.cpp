@@ -69,11 +69,15 @@ bool changed_lately(const file_version& version)
 #else
     constexpr clockid_t stamps = CLOCK_REALTIME;
 #endif
-    timespec now{}, tick{};
-    if (::clock_gettime(stamps, &now) != 0 || ::clock_getres(stamps, &tick) != 0)
+    // A tick and 1 ms; the tick asked once, since it is the same for every file.
+    static const std::uint64_t margin = [] {
+        timespec tick{};
+        return (::clock_getres(stamps, &tick) == 0 ? nanoseconds(tick) : 0) + 1000000;
+    }();
+    timespec now{};
+    if (::clock_gettime(stamps, &now) != 0)
         return false;
     const std::uint64_t at = nanoseconds(now);
-    const std::uint64_t margin = nanoseconds(tick) + 1000000;  // a tick and 1 ms
     // Far ahead of the clock is another clock's stamp (a server's, say), not a write now.
     return version.changed + margin > at && version.changed < at + 100000000;
 }

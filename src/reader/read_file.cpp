@@ -129,10 +129,11 @@ running_sum read_whole(platform::input_file& file, const char* name, const read_
         return {.code = platform::command_code(file.system_error()),
                 .system_error = file.system_error(),
                 .waited_for_disk = file.would_wait_for_disk()};
-    if (opened && sum.code == 0 && !sum.waited_for_disk)
+    if (opened && sum.code == 0 && !sum.waited_for_disk) {
         sum.changed = sum.changed || done != size || file.version() != opened;
-    if (opened && sum.code == 0 && !sum.waited_for_disk && !sum.changed && platform::changed_lately(*opened))
-        sum.changed = !same_after_a_pause(file, *opened, sum.accum, options.kernel, buffer);
+        if (!sum.changed && platform::changed_lately(*opened))
+            sum.changed = !same_after_a_pause(file, *opened, sum.accum, options.kernel, buffer);
+    }
     return sum;
 }
 

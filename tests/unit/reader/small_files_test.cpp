@@ -1,29 +1,17 @@
 #include "reader/small_files.h"
 
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/files.h"
 #include "read_values.h"
 #include "reference.h"
 #include "temp_dir.h"
 
 namespace {
-
-// Waits until the file no longer counts as changed just now, so that it is read once.
-void settle(const std::filesystem::path& name)
-{
-    platform::input_file file;
-    ASSERT_TRUE(file.open(name.string().c_str())) << name;
-    for (auto v = file.version(); v && platform::changed_lately(*v); v = file.version())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
 
 using platform::file_version;
 using platform::small_read_report;

@@ -3,32 +3,20 @@
 #include "threads/worker_pool.h"
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/files.h"
 #include "read_values.h"
 #include "reference.h"
 #include "temp_dir.h"
 
 namespace {
-
-// Waits until the file no longer counts as changed just now, so that it is read once.
-void settle(const std::filesystem::path& name)
-{
-    platform::input_file file;
-    ASSERT_TRUE(file.open(name.string().c_str())) << name;
-    for (auto v = file.version(); v && platform::changed_lately(*v); v = file.version())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
 
 namespace fs = std::filesystem;
 using reader::file_checksum;
