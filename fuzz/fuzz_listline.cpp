@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/records.h"
+#include "lines/records.h"
 
 namespace {
 
@@ -75,13 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t piece = 1 + data[0] % 17;  // the first byte picks how the bytes arrive
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-    driver::record_splitter splitter(driver::record_splitter::kind::list);
-    std::vector<driver::record> records;
+    lines::record_splitter splitter(lines::record_splitter::kind::list);
+    std::vector<lines::record> records;
     for (std::size_t at = 0; at < bytes.size(); at += piece)
         splitter.feed(bytes.substr(at, piece), records);
     splitter.finish(records);
     names_on_lines names;
-    for (driver::record& r : records)
+    for (lines::record& r : records)
         names.push_back({std::move(r.text), r.line});
     if (names != names_by_rule(bytes))
         std::abort();

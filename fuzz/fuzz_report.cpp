@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/result_line.h"
+#include "lines/result_line.h"
 
-namespace driver {
+namespace lines {
 namespace {
 
 void require(bool holds)
@@ -91,13 +91,13 @@ void name_reads_back(const std::string& name, std::uint32_t value)
 }
 
 }  // namespace
-}  // namespace driver
+}  // namespace lines
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    driver::line_reads_back(bytes);
+    lines::line_reads_back(bytes);
     const std::uint32_t value = size < 3 ? 0 : (data[0] << 16 | data[1] << 8 | data[2]);
-    driver::name_reads_back(bytes, value);
+    lines::name_reads_back(bytes, value);
     return 0;
 }

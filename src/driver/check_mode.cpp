@@ -4,19 +4,36 @@
 #include <string>
 #include <utility>
 
-#include "driver/ordered_reads.h"
-#include "driver/records.h"
-#include "driver/result_line.h"
+#include "pipeline/ordered_reads.h"
+#include "lines/records.h"
+#include "platform/errors.h"
+#include "lines/result_line.h"
 #include "driver/settings.h"
 
 #include "directory_change.h"
 #include "error_reasons.h"
 #include "input_sources.h"
 #include "new_files.h"
-#include "read_run.h"
+#include "pipeline/read_pipeline.h"
 #include "report_tally.h"
 
 namespace driver {
+
+using lines::changed_while_read;
+using lines::escaped_name;
+using lines::longest_record;
+using lines::parse_report_line;
+using lines::read_records;
+using lines::record;
+using lines::record_handler;
+using lines::record_splitter;
+using lines::report_line;
+using lines::result_text;
+using pipeline::entry_tag;
+using pipeline::name_feed;
+using pipeline::read_pipeline;
+using pipeline::ordered_reads;
+using pipeline::result_sink;
 
 namespace {
 
@@ -214,7 +231,7 @@ int check_reports(args::typed_arguments reports, const check_options& options,
     if (!directories.empty() && !(anchor_here(sources, output) && enter_directories(directories, output)))
         return 1;
     verdict_lines lines(options, output);
-    read_run run(settings, output.meter(), lines);
+    read_pipeline run(settings.threads, settings.kernel, settings.io, output.meter(), lines);
     const bool audit = !options.new_directories.empty();
     entry_names known;
     // With --new, the last report's summary waits to count the new files.

@@ -3,20 +3,38 @@
 #include <string>
 #include <vector>
 
-#include "driver/ordered_reads.h"
-#include "driver/records.h"
-#include "driver/result_line.h"
+#include "pipeline/ordered_reads.h"
+#include "lines/banner.h"
+#include "lines/records.h"
+#include "platform/errors.h"
+#include "lines/result_line.h"
 #include "driver/settings.h"
 #include "reader/read_file.h"
 
 #include "directory_change.h"
 #include "error_reasons.h"
 #include "input_sources.h"
-#include "name_feed.h"
-#include "read_run.h"
+#include "pipeline/name_feed.h"
+#include "pipeline/read_pipeline.h"
 #include "texts.h"
 
 namespace driver {
+
+using lines::banner_line;
+using lines::changed_while_read;
+using lines::escaped_name;
+using lines::longest_record;
+using lines::progress_line;
+using lines::read_records;
+using lines::record;
+using lines::record_handler;
+using lines::record_splitter;
+using lines::result_text;
+using pipeline::entry_tag;
+using pipeline::name_feed;
+using pipeline::read_pipeline;
+using pipeline::ordered_reads;
+using pipeline::result_sink;
 
 namespace {
 
@@ -143,7 +161,7 @@ int compute_names(const parsed_command& command, const char* program, const run_
                                           : platform::pattern_matches::files);
     write_banner(program, output);
     result_lines lines(output, {name_origin::source::command_line, command.recursive});
-    read_run run(settings, output.meter(), lines);
+    read_pipeline run(settings.threads, settings.kernel, settings.io, output.meter(), lines);
     name_feed feed = run.feed(command.recursive);
     read_names(names, run.window(), feed, lines, settings.kernel, output.meter());
     run.window().finish_all();
@@ -159,7 +177,7 @@ int compute_lists(const parsed_command& command, const char* program, const run_
         return 1;
     write_banner(program, output);
     result_lines lines(output, {name_origin::source::list, command.recursive});
-    read_run run(settings, output.meter(), lines);
+    read_pipeline run(settings.threads, settings.kernel, settings.io, output.meter(), lines);
     name_feed feed = run.feed(command.recursive);
     const auto kind = command.nul_lists ? record_splitter::kind::nul_list : record_splitter::kind::list;
     const int rc = read_lists(sources, kind, run.window(), feed, output);

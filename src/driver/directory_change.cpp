@@ -1,10 +1,12 @@
 #include "directory_change.h"
 
-#include "driver/result_line.h"
+#include "lines/result_line.h"
 #include "platform/errors.h"
 #include "platform/working_directory.h"
 
 namespace driver {
+
+using lines::escaped_name;
 
 bool anchor_here(std::vector<input_source>& sources, run_output& output)
 {

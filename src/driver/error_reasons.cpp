@@ -1,11 +1,13 @@
 #include "error_reasons.h"
 
 #include "driver/command.h"
-#include "driver/result_line.h"
+#include "lines/result_line.h"
 #include "platform/directories.h"
 #include "platform/errors.h"
 
 namespace driver {
+
+using lines::escaped_name;
 
 namespace {
 

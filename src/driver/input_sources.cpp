@@ -1,9 +1,11 @@
 #include "input_sources.h"
 
-#include "driver/result_line.h"
+#include "lines/result_line.h"
 #include "platform/errors.h"
 
 namespace driver {
+
+using lines::escaped_name;
 
 namespace {
 

@@ -4,6 +4,9 @@
 
 namespace driver {
 
+using pipeline::name_feed;
+using pipeline::ordered_reads;
+
 void find_new_files(const std::vector<std::string>& directories, const entry_names& entries, name_feed& feed,
                     ordered_reads& reads, const std::function<void(const std::string&)>& new_file)
 {

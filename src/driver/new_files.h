@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "driver/known_names.h"
-#include "driver/ordered_reads.h"
+#include "pipeline/ordered_reads.h"
 
-#include "name_feed.h"
+#include "pipeline/name_feed.h"
 
 namespace driver {
 
@@ -31,7 +31,7 @@ struct entry_names {
 // file there that no entry names to new_file, which does not read it. An entry stored as
 // missing names no file: where its name names one now, that file is new too. A directory
 // that cannot be walked is read instead, so that it gets the line that -r gives it.
-void find_new_files(const std::vector<std::string>& directories, const entry_names& entries, name_feed& feed,
-                    ordered_reads& reads, const std::function<void(const std::string&)>& new_file);
+void find_new_files(const std::vector<std::string>& directories, const entry_names& entries, pipeline::name_feed& feed,
+                    pipeline::ordered_reads& reads, const std::function<void(const std::string&)>& new_file);
 
 }  // namespace driver

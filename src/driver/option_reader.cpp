@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <string_view>
 
-#include "driver/result_line.h"
+#include "lines/result_line.h"
 #include "platform/process.h"
 
 namespace driver {
+
+using lines::escaped_name;
 
 std::string quoted(std::string_view arg)
 {

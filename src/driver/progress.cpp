@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "driver/result_line.h"
+#include "lines/result_line.h"
 
 namespace driver {
+
+using lines::escaped_name;
 
 namespace {
 

@@ -1,8 +1,10 @@
 #include "report_tally.h"
 
-#include "driver/result_line.h"
+#include "lines/result_line.h"
 
 namespace driver {
+
+using lines::escaped_name;
 
 // Whether a report, with the new files counted with it, holds anything that is not OK.
 bool anything_not_ok(const report_tally& t)

@@ -7,11 +7,13 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/result_line.h"
+#include "lines/result_line.h"
 #include "platform/process.h"
 #include "platform/small_reads.h"
 
 namespace driver {
+
+using lines::escaped_name;
 
 namespace {
 

@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "crc24/kernels.h"
-#include "driver/result_line.h"
+#include "lines/banner.h"
+#include "lines/result_line.h"
 
 #include "notice.h"
 
 namespace driver {
+
+using lines::escaped_name;
 
 namespace {
 
@@ -126,12 +129,7 @@ std::string help_text(const char* program)
 
 std::string version_text(const char* program)
 {
-    return escaped_name(program) + ": " + rcsrev + "\n" + notice + "\n";
-}
-
-std::string banner_line(const char* program)
-{
-    return "24 bit crc values calculated by " + escaped_name(program) + " " + rcsrev + "\n";
+    return escaped_name(program) + ": " + lines::rcsrev + "\n" + notice + "\n";
 }
 
 }  // namespace driver

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "reader/read_file.h"
+#include "pipeline/read_meter.h"
 
 namespace driver {
 
@@ -41,7 +41,7 @@ std::optional<std::string> meter_line(std::string_view shown_name, std::string_v
 // resize that leaves it no longer in its row, some terminals have rewrapped the line
 // and others have cut it short, so it is left as it stands, drawn no more for that
 // file, and a line end goes below it for the result line.
-class progress_meter final : public reader::read_progress {
+class progress_meter final : public pipeline::read_meter {
 public:
     using clock = std::chrono::steady_clock;
     static constexpr clock::duration quiet_time = std::chrono::milliseconds(500);
@@ -50,12 +50,12 @@ public:
     explicit progress_meter(progress_terminal& terminal) : terminal(terminal) {}
 
     // The file of this name is read from now on.
-    void start(std::string_view name) { start_at(clock::now(), name); }
+    void start(std::string_view name) override { start_at(clock::now(), name); }
     void advanced(std::uint64_t done, std::uint64_t total) override
     {
         advanced_at(clock::now(), done, total);
     }
-    void finish();
+    void finish() override;
 
     void start_at(clock::time_point now, std::string_view name);
     void advanced_at(clock::time_point now, std::uint64_t done, std::uint64_t total);

@@ -8,12 +8,11 @@
 
 #include "crc24/kernels.h"
 #include "driver/output.h"
+#include "reader/ahead_reads.h"
 
 namespace driver {
 
-// How the workers read small files: on threads alone; through io_uring; or through it from
-// the first file found not in memory on, since a ring reads cached files slower than threads.
-enum class io_path { threads, ring, ring_for_disk };
+using reader::io_path;
 
 // What a run takes from the environment, read once before anything is checked.
 struct run_settings {

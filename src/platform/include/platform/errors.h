@@ -20,6 +20,12 @@ bool out_of_handles(int system_error);
 // True when the error says that memory ran short, which work that ends may give back.
 bool out_of_memory(int system_error);
 
+// A failure that tells nothing of the name it was about: descriptors or memory ran short.
+inline bool ran_short(int system_error)
+{
+    return out_of_handles(system_error) || out_of_memory(system_error);
+}
+
 // The platform's wording of one of its error numbers.
 std::string describe(int system_error);
 

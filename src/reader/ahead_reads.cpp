@@ -1,34 +1,22 @@
-#include "file_reads.h"
+#include "reader/ahead_reads.h"
 
 #include <memory>
 #include <vector>
 
+#include "platform/errors.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/small_reads.h"
-#include "reader/read_file.h"
 #include "reader/small_files.h"
 
-namespace driver {
+namespace reader {
 
 namespace {
-
-reader::file_checksum read_now(work_ahead& ahead, const std::string& name, reader::read_progress* progress,
-                               bool looked_up_regular, crc24::kernel_function kernel,
-                               platform::device_facts& devices)
-{
-    reader::read_options options;
-    options.kernel = kernel;
-    options.devices = &devices;
-    options.looked_up_regular = looked_up_regular;
-    return ahead.at_turn([&] { return reader::read_file(name.c_str(), options, progress); },
-                         [](const reader::file_checksum& first) { return first.out_of_handles; });
-}
 
 // A name looked up ahead of its turn: its facts, or the verdict that needs no turn.
 struct looked_up {
     std::optional<platform::name_facts> facts;
-    std::optional<reader::file_checksum> missing;
+    std::optional<file_checksum> missing;
 };
 
 looked_up look_up(const std::string& name, platform::device_facts& devices)
@@ -38,7 +26,7 @@ looked_up look_up(const std::string& name, platform::device_facts& devices)
     // Opening it at its turn would find nothing either: no turn need be waited for.
     if (missing != 0)
         return {std::nullopt,
-                reader::file_checksum{.code = platform::error_not_found, .system_error = missing}};
+                file_checksum{.code = platform::error_not_found, .system_error = missing}};
     return {facts, std::nullopt};
 }
 
@@ -47,27 +35,31 @@ bool fits_ring(const platform::name_facts& facts)
     return facts.version && facts.size < platform::small_reads::room;
 }
 
-reader::file_checksum read_regular(const std::string& name, const platform::name_facts& facts,
-                                   bool memory_only, reader::read_progress* progress,
-                                   reader::helper_threads& helpers, platform::device_facts& devices,
+file_checksum read_regular(const std::string& name, const platform::name_facts& facts,
+                                   bool memory_only, read_progress* progress,
+                                   helper_threads& helpers, platform::device_facts& devices,
                                    crc24::kernel_function kernel)
 {
-    reader::read_options options{kernel, &helpers, memory_only, facts.version, &devices};
-    options.looked_up_regular = true;
-    return reader::read_file(name.c_str(), options, progress);
+    const read_options options{.kernel = kernel,
+                               .helpers = &helpers,
+                               .memory_only = memory_only,
+                               .looked_up = facts.version,
+                               .devices = &devices,
+                               .looked_up_regular = true};
+    return read_file(name.c_str(), options, progress);
 }
 
 // found_on_disk, where given, is set by the first small file found not in memory; until
 // then each small file is read from memory first, on every kind of disk, to find one.
 ahead_outcome read_looked_up(const std::string& name, const platform::name_facts& facts,
-                             reader::read_progress* progress, reader::helper_threads& helpers,
+                             read_progress* progress, helper_threads& helpers,
                              platform::device_facts& devices, crc24::kernel_function kernel,
                              std::atomic<bool>* found_on_disk = nullptr)
 {
     const bool finding =
         found_on_disk != nullptr && fits_ring(facts) && !found_on_disk->load(std::memory_order_relaxed);
     // What a spinning disk still has to give is read at the file's turn, by one reader in order.
-    reader::file_checksum ahead_of_turn =
+    file_checksum ahead_of_turn =
         read_regular(name, facts, facts.rotational || finding, progress, helpers, devices, kernel);
     if (ahead_of_turn.waited_for_disk && found_on_disk)
         found_on_disk->store(true, std::memory_order_relaxed);
@@ -79,8 +71,8 @@ ahead_outcome read_looked_up(const std::string& name, const platform::name_facts
     return {ahead_of_turn, true};
 }
 
-ahead_outcome read_ahead(const std::string& name, reader::read_progress& progress,
-                         reader::helper_threads& helpers, platform::device_facts& devices,
+ahead_outcome read_ahead(const std::string& name, read_progress& progress,
+                         helper_threads& helpers, platform::device_facts& devices,
                          crc24::kernel_function kernel, std::atomic<bool>* found_on_disk)
 {
     const looked_up found = look_up(name, devices);
@@ -130,13 +122,13 @@ platform::small_reads* ring_of_thread(ring_supply& rings)
 // read cleanly is read as ahead reads it too, so that every verdict but a value is the
 // thread path's. A file on a spinning disk goes on the ring too: with many reads in
 // flight, the disk puts them in its own order.
-void file_reads::read_many(std::span<const std::string* const> names, reader::helper_threads& helpers,
+void ahead_reads::group_ahead_of_turn(std::span<const std::string* const> names, helper_threads& helpers,
                            std::span<ahead_outcome> results)
 {
     platform::small_reads* const ring = ring_of_thread(rings);
-    ahead.ahead_of_turn([&] {
+    gate.ahead_of_turn([&] {
         std::vector<looked_up> found(names.size());
-        std::vector<reader::small_file> small;
+        std::vector<small_file> small;
         std::vector<std::size_t> small_at;
         for (std::size_t i = 0; i < names.size(); ++i) {
             found[i] = look_up(*names[i], devices);
@@ -145,7 +137,7 @@ void file_reads::read_many(std::span<const std::string* const> names, reader::he
                 continue;
             if (ring && fits_ring(*found[i].facts)) {
                 const auto& facts = *found[i].facts;
-                const reader::file_checksum cached =
+                const file_checksum cached =
                     read_regular(*names[i], facts, true, nullptr, helpers, devices, kernel);
                 if (!cached.waited_for_disk) {
                     results[i] = {cached.code == 0 ? std::optional(cached) : std::nullopt, true};
@@ -159,39 +151,37 @@ void file_reads::read_many(std::span<const std::string* const> names, reader::he
         }
         std::vector<std::optional<crc24::crcword>> values(small.size());
         if (!small.empty())
-            reader::read_small_files(*ring, small, kernel, values);
+            read_small_files(*ring, small, kernel, values);
         for (std::size_t k = 0; k < small.size(); ++k) {
             const std::size_t i = small_at[k];
             results[i] = values[k]
-                             ? ahead_outcome{reader::file_checksum{.value = *values[k]}, true}
+                             ? ahead_outcome{file_checksum{.value = *values[k]}, true}
                              : read_looked_up(*names[i], *found[i].facts, nullptr, helpers, devices, kernel);
         }
         return true;
     });
 }
 
-read_steps file_reads::steps()
+file_checksum ahead_reads::at_turn(const std::string& name, read_progress* progress, bool looked_up_regular)
 {
-    read_steps steps{
-        [this](const std::string& name, reader::read_progress* progress, bool looked_up_regular) {
-            return read_now(ahead, name, progress, looked_up_regular, kernel, devices);
-        },
-        // Inside the gate from the first look at the name on: asking what disk it is on may
-        // take a handle too.
-        [this](const std::string& name, reader::read_progress& progress, reader::helper_threads& helpers) {
-            std::atomic<bool>* const finding = io == io_path::ring_for_disk ? &found_on_disk : nullptr;
-            return ahead.ahead_of_turn(
-                [&] { return read_ahead(name, progress, helpers, devices, kernel, finding); });
-        }};
-    if (io != io_path::threads) {
-        steps.many = [this](std::span<const std::string* const> names, reader::helper_threads& helpers,
-                            std::span<ahead_outcome> results) { read_many(names, helpers, results); };
-        steps.group_size = platform::small_reads::depth;
-        // Cached, the ring loses to the threads: 20,000 cached small files took 1.2 times as long.
-        if (io == io_path::ring_for_disk)
-            steps.grouped = [this] { return found_on_disk.load(std::memory_order_relaxed); };
-    }
-    return steps;
+    const read_options options{.kernel = kernel, .devices = &devices, .looked_up_regular = looked_up_regular};
+    return gate.at_turn([&] { return read_file(name.c_str(), options, progress); },
+                        [](const file_checksum& first) { return first.out_of_handles; });
 }
 
-}  // namespace driver
+// Inside the gate from the first look at the name on: asking what disk it is on may take a
+// handle too.
+ahead_outcome ahead_reads::ahead_of_turn(const std::string& name, read_progress& progress,
+                                         helper_threads& helpers)
+{
+    std::atomic<bool>* const finding = io == io_path::ring_for_disk ? &found_on_disk : nullptr;
+    return gate.ahead_of_turn([&] { return read_ahead(name, progress, helpers, devices, kernel, finding); });
+}
+
+// Cached, the ring loses to the threads: 20,000 cached small files took 1.2 times as long.
+bool ahead_reads::groups_now() const
+{
+    return io == io_path::ring || (io == io_path::ring_for_disk && found_on_disk.load(std::memory_order_relaxed));
+}
+
+}  // namespace reader

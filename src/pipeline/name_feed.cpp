@@ -1,4 +1,4 @@
-#include "name_feed.h"
+#include "pipeline/name_feed.h"
 
 #include <utility>
 
@@ -6,26 +6,26 @@
 #include "platform/errors.h"
 #include "walk/tree_walk.h"
 
-namespace driver {
+namespace pipeline {
 
 namespace {
 
 // A listing that ran short of descriptors or memory tells nothing of the directory: made
 // ahead, it is made again at its turn; at its turn, once more when the work ahead is done.
-walk::listing_steps listings(work_ahead& ahead)
+walk::listing_steps listings(threads::turn_gate& gate)
 {
-    return {[&ahead](const std::string& directory, std::vector<platform::walk_entry>& entries) {
-                return ahead.at_turn(
+    return {[&gate](const std::string& directory, std::vector<platform::walk_entry>& entries) {
+                return gate.at_turn(
                     [&] {
                         entries.clear();
                         return platform::list_directory(directory, entries);
                     },
-                    ran_short);
+                    platform::ran_short);
             },
-            [&ahead](const std::string& directory, std::vector<platform::walk_entry>& entries) {
-                return ahead.ahead_of_turn([&]() -> std::optional<int> {
+            [&gate](const std::string& directory, std::vector<platform::walk_entry>& entries) {
+                return gate.ahead_of_turn([&]() -> std::optional<int> {
                     const int error = platform::list_directory(directory, entries);
-                    if (ran_short(error))
+                    if (platform::ran_short(error))
                         return std::nullopt;
                     return error;
                 });
@@ -39,8 +39,8 @@ walk::listing_steps listings(work_ahead& ahead)
 bool name_feed::is_directory(const std::string& name, int& error)
 {
     error = 0;
-    return ahead.at_turn([&] { return platform::is_directory(name.c_str(), &error); },
-                         [&error](bool) { return ran_short(error); });
+    return gate.at_turn([&] { return platform::is_directory(name.c_str(), &error); },
+                         [&error](bool) { return platform::ran_short(error); });
 }
 
 bool name_feed::names_nothing(const std::string& name)
@@ -69,9 +69,9 @@ void name_feed::walk(std::string name, const found_name& found)
     walk::runner ahead_of_turn;
     if (workers)
         ahead_of_turn = [pool = workers](std::function<void()> task) { pool->post(std::move(task)); };
-    walk::tree_walk tree(name, listings(ahead), std::move(ahead_of_turn));
+    walk::tree_walk tree(name, listings(gate), std::move(ahead_of_turn));
     while (auto below = tree.next())
         found(std::move(*below), tree.gave_unlisted());
 }
 
-}  // namespace driver
+}  // namespace pipeline

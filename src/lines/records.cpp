@@ -1,8 +1,8 @@
-#include "driver/records.h"
+#include "lines/records.h"
 
 #include <algorithm>
 
-namespace driver {
+namespace lines {
 
 namespace {
 
@@ -176,4 +176,4 @@ bool read_records(platform::input_file& file, record_splitter& splitter, record_
     return got == 0;
 }
 
-}  // namespace driver
+}  // namespace lines

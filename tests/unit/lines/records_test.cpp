@@ -1,11 +1,11 @@
-#include "driver/records.h"
+#include "lines/records.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-namespace driver {
+namespace lines {
 namespace {
 
 using namespace std::string_literals;
@@ -243,4 +243,4 @@ TEST(RecordSplitter, LinesOfRecordsAndRecordsTooLong)
 }
 
 }  // namespace
-}  // namespace driver
+}  // namespace lines

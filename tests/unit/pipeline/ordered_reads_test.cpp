@@ -1,6 +1,6 @@
 // The ordered window with steps of the test's own: results and tags in the order of the names
 // on any number of threads, a bounded window, and names that must wait for their turn.
-#include "driver/ordered_reads.h"
+#include "pipeline/ordered_reads.h"
 
 #include <atomic>
 #include <chrono>
@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace driver {
+namespace pipeline {
 namespace {
 
 using crc24::crcword;
@@ -54,7 +54,7 @@ public:
 // the workers stop, then the window goes.
 class window_on_workers {
 public:
-    window_on_workers(unsigned threads, const read_steps& steps, result_sink& sink)
+    window_on_workers(unsigned threads, const turn_reads& steps, result_sink& sink)
         : workers(threads > 1 ? std::make_unique<threads::worker_pool>(threads) : nullptr),
           window(workers.get(), steps, nullptr, sink)
     {
@@ -86,7 +86,7 @@ TEST(OrderedReads, ResultsComeInTheOrderOfTheNamesOnAnyNumberOfThreads)
     for (unsigned threads : {1u, 2u, 8u}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
         std::atomic<int> ahead_calls{0};
-        read_steps steps{
+        turn_reads steps{
             [](const std::string& name, reader::read_progress*, bool) { return result_of(name); },
             [&](const std::string& name, reader::read_progress&,
                 reader::helper_threads&) -> std::optional<reader::file_checksum> {
@@ -120,7 +120,7 @@ TEST(OrderedReads, NamesThatMustWaitAreReadAtTheirTurnOnTheCallingThread)
     const auto caller = std::this_thread::get_id();
     std::atomic<int> now_elsewhere{0};
     std::vector<std::string> told_wrong;
-    read_steps steps{
+    turn_reads steps{
         [&](const std::string& name, reader::read_progress*, bool looked_up_regular) {
             if (std::this_thread::get_id() != caller)
                 ++now_elsewhere;
@@ -154,7 +154,7 @@ TEST(OrderedReads, TheWindowIsBoundedWhileANameIsHeldUp)
     std::condition_variable opened;
     bool gate_open = false;
     std::atomic<std::size_t> added{0};
-    read_steps steps{[](const std::string& name, reader::read_progress*, bool) { return result_of(name); },
+    turn_reads steps{[](const std::string& name, reader::read_progress*, bool) { return result_of(name); },
                      [&](const std::string& name, reader::read_progress&,
                          reader::helper_threads&) -> std::optional<reader::file_checksum> {
                          if (name == "1") {
@@ -212,7 +212,7 @@ TEST(OrderedReads, NamesNotReadAheadAreReadOnTheCallingThread)
         SCOPED_TRACE(r.what);
         const auto caller = std::this_thread::get_id();
         std::atomic<std::size_t> elsewhere{0};
-        read_steps steps{
+        turn_reads steps{
             [](const std::string& name, reader::read_progress*, bool) { return result_of(name); },
             [&](const std::string& name, reader::read_progress&,
                 reader::helper_threads&) -> std::optional<reader::file_checksum> {
@@ -236,4 +236,4 @@ TEST(OrderedReads, NamesNotReadAheadAreReadOnTheCallingThread)
 }
 
 }  // namespace
-}  // namespace driver
+}  // namespace pipeline

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace driver {
+namespace lines {
 
 // The name as it is written, so that it reads back as exactly this name and no other
 // name gives the same text. Unchanged unless it starts with a blank, holds a control
@@ -45,4 +45,4 @@ struct report_line {
 // and are no result line, and the progress line are skipped.
 report_line parse_report_line(std::string_view line);
 
-}  // namespace driver
+}  // namespace lines

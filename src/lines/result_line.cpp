@@ -1,15 +1,14 @@
-#include "driver/result_line.h"
+#include "lines/result_line.h"
 
 #include <algorithm>
 
-#include "texts.h"
+#include "lines/banner.h"
 
-namespace driver {
+namespace lines {
 
 namespace {
 
 constexpr std::size_t name_field = 42;
-constexpr std::string_view banner_start = "24 bit crc values calculated by ";
 constexpr std::string_view value_separator = ": ";
 constexpr std::string_view error_separator = ": error ";
 constexpr std::uint32_t largest_value = (1u << 24) - 1;
@@ -280,4 +279,4 @@ report_line parse_report_line(std::string_view line)
     return read;
 }
 
-}  // namespace driver
+}  // namespace lines

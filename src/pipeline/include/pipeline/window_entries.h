@@ -10,7 +10,7 @@
 
 #include "reader/read_file.h"
 
-namespace driver {
+namespace pipeline {
 
 // How far the read of a file read ahead has got, for the indicator that the
 // calling thread draws.
@@ -85,4 +85,4 @@ private:
     std::uint64_t turns = 0;  // names added so far
 };
 
-}  // namespace driver
+}  // namespace pipeline

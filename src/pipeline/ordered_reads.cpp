@@ -1,4 +1,4 @@
-#include "driver/ordered_reads.h"
+#include "pipeline/ordered_reads.h"
 
 #include <atomic>
 #include <algorithm>
@@ -9,7 +9,7 @@
 
 #include "platform/memory.h"
 
-namespace driver {
+namespace pipeline {
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr std::size_t names_per_batch_per_thread = 64;
 
 }  // namespace
 
-ordered_reads::ordered_reads(threads::worker_pool* workers, read_steps steps, progress_meter* progress,
+ordered_reads::ordered_reads(threads::worker_pool* workers, turn_reads steps, read_meter* progress,
                              result_sink& results)
     : workers(workers),
       steps(std::move(steps)),
@@ -69,7 +69,7 @@ void ordered_reads::post_pending()
         std::vector<handed> entries;
         std::atomic<std::size_t> next{0};  // the index of the entry to try next
     };
-    const std::size_t group = steps.many && (!steps.grouped || steps.grouped()) ? steps.group_size : 1;
+    const std::size_t group = steps.group_ahead_of_turn && (!steps.grouping_now || steps.grouping_now()) ? steps.group_size : 1;
     std::vector<std::function<void()>> tasks;
     // Short of memory for the batch, its names wait here, each for its turn.
     platform::with_memory([&] {
@@ -103,7 +103,7 @@ void ordered_reads::finish_all()
 void ordered_reads::read_ahead(entry& e, std::uint64_t turn)
 {
     if (e.claim(turn))
-        settle(e, steps.ahead(e.name, e.read_so_far, *helpers));
+        settle(e, steps.ahead_of_turn(e.name, e.read_so_far, *helpers));
 }
 
 void ordered_reads::read_ahead_group(std::span<const handed> group)
@@ -118,7 +118,7 @@ void ordered_reads::read_ahead_group(std::span<const handed> group)
     if (claimed.empty())
         return;
     std::vector<ahead_outcome> results(claimed.size());
-    steps.many(names, *helpers, results);
+    steps.group_ahead_of_turn(names, *helpers, results);
     for (std::size_t i = 0; i < claimed.size(); ++i)
         settle(*claimed[i], results[i]);
 }
@@ -169,7 +169,7 @@ bool ordered_reads::read_here(entry& front)
         progress->start(front.name);
     reader::read_progress* const told =
         progress ? static_cast<reader::read_progress*>(progress) : &front.read_so_far;
-    const ahead_outcome outcome = steps.ahead(front.name, *told, *helpers);
+    const ahead_outcome outcome = steps.ahead_of_turn(front.name, *told, *helpers);
     if (progress)
         progress->finish();
     front.looked_up_regular = outcome.regular;
@@ -185,7 +185,7 @@ void ordered_reads::read_at_turn(entry& front)
 {
     if (progress)
         progress->start(front.name);
-    front.result = steps.now(front.name, progress, front.looked_up_regular);
+    front.result = steps.at_turn(front.name, progress, front.looked_up_regular);
     if (progress)
         progress->finish();
     front.set(entry::state::finished);
@@ -253,4 +253,4 @@ void ordered_reads::hand_over_ready()
         results.flush();
 }
 
-}  // namespace driver
+}  // namespace pipeline

@@ -1,8 +1,8 @@
-#include "work_ahead.h"
+#include "threads/turn_gate.h"
 
-namespace driver {
+namespace threads {
 
-bool work_ahead::enter()
+bool turn_gate::enter()
 {
     inside.fetch_add(1);
     if (!held.load())
@@ -13,7 +13,7 @@ bool work_ahead::enter()
 
 // Both sides store first and load second, so one of them sees the other: either hold
 // finds none inside, or the last to leave finds it held and wakes it.
-void work_ahead::leave()
+void turn_gate::leave()
 {
     if (inside.fetch_sub(1) != 1 || !held.load())
         return;
@@ -23,11 +23,11 @@ void work_ahead::leave()
     left.notify_all();
 }
 
-void work_ahead::hold()
+void turn_gate::hold()
 {
     held.store(true);
     std::unique_lock guard(lock);
     left.wait(guard, [this] { return inside.load() == 0; });
 }
 
-}  // namespace driver
+}  // namespace threads

@@ -4,20 +4,20 @@
 #include <functional>
 #include <string>
 
-#include "driver/ordered_reads.h"
+#include "pipeline/ordered_reads.h"
 #include "threads/worker_pool.h"
 
-#include "work_ahead.h"
+#include "threads/turn_gate.h"
 
-namespace driver {
+namespace pipeline {
 
 class name_feed {
 public:
     // With recursive, a name that is a directory, also through a link, gives way to
     // the names below it. The listings are made ahead on the run's workers, when it has
     // any, and pass the run's gate, which outlives them.
-    name_feed(ordered_reads& reads, work_ahead& ahead, threads::worker_pool* workers, bool recursive)
-        : reads(reads), ahead(ahead), workers(workers), recursive(recursive)
+    name_feed(ordered_reads& reads, threads::turn_gate& gate, threads::worker_pool* workers, bool recursive)
+        : reads(reads), gate(gate), workers(workers), recursive(recursive)
     {
     }
 
@@ -36,9 +36,9 @@ private:
     bool is_directory(const std::string& name, int& error);
 
     ordered_reads& reads;
-    work_ahead& ahead;
+    threads::turn_gate& gate;
     threads::worker_pool* const workers;
     const bool recursive;
 };
 
-}  // namespace driver
+}  // namespace pipeline

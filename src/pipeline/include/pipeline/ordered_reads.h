@@ -12,45 +12,35 @@
 #include <span>
 #include <string>
 
-#include "driver/progress.h"
-#include "driver/window_entries.h"
+#include "pipeline/read_meter.h"
+#include "pipeline/window_entries.h"
+#include "reader/ahead_reads.h"
 #include "reader/read_file.h"
 #include "threads/worker_pool.h"
 
-namespace driver {
+namespace pipeline {
 
-// What reading a name ahead of its turn came to: its result, or none when the name must
-// wait for its turn. Then regular tells that a look-up found a regular file there, so that
-// the read at its turn must not wait on whatever may have been put in its place since.
-struct ahead_outcome {
-    // NOLINTNEXTLINE(google-explicit-constructor): a result alone is an outcome
-    ahead_outcome(std::optional<reader::file_checksum> result = std::nullopt, bool regular = false)
-        : result(result), regular(regular)
-    {
-    }
-    std::optional<reader::file_checksum> result;
-    bool regular;
-};
+using reader::ahead_outcome;
 
-// How one name is read.
-struct read_steps {
+// How one name is read, at its turn and ahead of it.
+struct turn_reads {
     // At the name's turn, on the calling thread; looked_up_regular when a read ahead found
     // a regular file there.
     std::function<reader::file_checksum(const std::string& name, reader::read_progress* progress,
                                         bool looked_up_regular)>
-        now;
+        at_turn;
     // On a worker, ahead of the name's turn, with threads to borrow for a large file.
     std::function<ahead_outcome(const std::string& name, reader::read_progress& progress,
                                 reader::helper_threads& helpers)>
-        ahead;
-    // Where set, many names at once ahead of their turn, as ahead reads each: results[i]
-    // for names[i]. A worker then claims the names of a batch in groups of group_size,
-    // where grouped is not set or, asked as the batch is handed out, says so.
+        ahead_of_turn;
+    // Where set, many names at once ahead of their turn, as ahead_of_turn reads each:
+    // results[i] for names[i]. A worker then claims the names of a batch in groups of
+    // group_size, where grouping_now is not set or, asked as the batch is handed out, says so.
     std::function<void(std::span<const std::string* const> names, reader::helper_threads& helpers,
                        std::span<ahead_outcome> results)>
-        many = nullptr;
+        group_ahead_of_turn = nullptr;
     std::size_t group_size = 1;
-    std::function<bool()> grouped = nullptr;
+    std::function<bool()> grouping_now = nullptr;
 };
 
 // Where the results go, on the calling thread, in the order of the names.
@@ -78,7 +68,7 @@ protected:
 // before the window goes.
 class ordered_reads {
 public:
-    ordered_reads(threads::worker_pool* workers, read_steps steps, progress_meter* progress,
+    ordered_reads(threads::worker_pool* workers, turn_reads steps, read_meter* progress,
                   result_sink& results);
     ordered_reads(const ordered_reads&) = delete;
     ordered_reads& operator=(const ordered_reads&) = delete;
@@ -120,8 +110,8 @@ private:
 
     threads::worker_pool* const workers;
     std::optional<lent_workers> helpers;  // over workers, when there are any
-    const read_steps steps;
-    progress_meter* const progress;
+    const turn_reads steps;
+    read_meter* const progress;
     result_sink& results;
     const std::size_t window_limit;
     const std::size_t batch_limit;  // of the names handed to the workers at once
@@ -135,4 +125,4 @@ private:
     std::atomic<const entry*> awaited = nullptr;  // what the calling thread waits for
 };
 
-}  // namespace driver
+}  // namespace pipeline

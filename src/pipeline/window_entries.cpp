@@ -1,8 +1,8 @@
-#include "driver/window_entries.h"
+#include "pipeline/window_entries.h"
 
 #include "platform/memory.h"
 
-namespace driver {
+namespace pipeline {
 
 // Whichever thread comes to a queued entry first reads it.
 bool window_entry::claim(std::uint64_t of_turn)
@@ -46,4 +46,4 @@ void entry_ring::pop_front()
     --count;
 }
 
-}  // namespace driver
+}  // namespace pipeline

@@ -1,11 +1,11 @@
-#include "driver/result_line.h"
+#include "lines/result_line.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-namespace driver {
+namespace lines {
 namespace {
 
 using kind = report_line::kind;
@@ -216,4 +216,4 @@ TEST(EscapedName, FieldIsFilledToTheWrittenName)
 }
 
 }  // namespace
-}  // namespace driver
+}  // namespace lines

@@ -6,14 +6,12 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/errors.h"
-
-namespace driver {
+namespace threads {
 
 // Work ahead holds handles and memory, which work at its turn may then lack. That work
 // waits until the work ahead has given them back and tries once more while none starts,
 // so that it fails only where one thread would have failed. One for each run.
-class work_ahead {
+class turn_gate {
 public:
     // Runs work, whose result is optional, ahead of its turn: no value while work at its
     // turn waits, and the work is then left for its own turn.
@@ -55,10 +53,4 @@ private:
     std::condition_variable left;
 };
 
-// A failure that tells nothing of the name it was about: descriptors or memory ran short.
-inline bool ran_short(int system_error)
-{
-    return platform::out_of_handles(system_error) || platform::out_of_memory(system_error);
-}
-
-}  // namespace driver
+}  // namespace threads

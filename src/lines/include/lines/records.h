@@ -8,7 +8,7 @@
 
 #include "platform/files.h"
 
-namespace driver {
+namespace lines {
 
 // Splits bytes into records. In both kinds a 0x1A that is the file's last byte is
 // dropped, and a line list or a report withholds every CR.
@@ -84,4 +84,4 @@ protected:
 // cut short.
 bool read_records(platform::input_file& file, record_splitter& splitter, record_handler& handler);
 
-}  // namespace driver
+}  // namespace lines
