@@ -4,14 +4,14 @@
 
 #include "args/args.h"
 #include "driver/command.h"
-#include "driver/output.h"
+#include "modes/check_mode.h"
+#include "modes/compute_mode.h"
+#include "modes/output.h"
 #include "driver/progress.h"
 #include "driver/settings.h"
 #include "platform/console.h"
 #include "platform/process.h"
 
-#include "check_mode.h"
-#include "compute_mode.h"
 #include "texts.h"
 #include "notice.h"
 
@@ -49,10 +49,13 @@ int run(const args::typed_command& typed, run_output& output)
     if (!settings)
         return 1;
     if (command.mode == command_mode::check)
-        return check_reports(command.operands, command.check, command.directories, *settings, output);
+        return modes::check_reports(command.operands, command.check, command.directories, *settings, output,
+                                    looks_like_option);
+    const modes::names_request names{command.operands, command.recursive, command.nul_lists,
+                                     command.directories, looks_like_option};
     if (command.mode == command_mode::list)
-        return compute_lists(command, program, *settings, output);
-    return compute_names(command, program, *settings, output);
+        return modes::compute_lists(names, program, *settings, output);
+    return modes::compute_names(names, program, *settings, output);
 }
 
 // Standard error's terminal, for the progress meter.

@@ -40,7 +40,7 @@ bool name_feed::is_directory(const std::string& name, int& error)
 {
     error = 0;
     return gate.at_turn([&] { return platform::is_directory(name.c_str(), &error); },
-                         [&error](bool) { return platform::ran_short(error); });
+                        [&error](bool) { return platform::ran_short(error); });
 }
 
 bool name_feed::names_nothing(const std::string& name)

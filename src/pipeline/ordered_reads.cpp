@@ -40,11 +40,31 @@ ordered_reads::ordered_reads(threads::worker_pool* workers, turn_reads steps, re
 
 void ordered_reads::add(std::string name, entry_tag tag)
 {
+    add_entry(std::move(name), tag, entry_kind::file);
+}
+
+void ordered_reads::add_standard_input()
+{
+    add_entry("-", 0, entry_kind::standard_input);
+}
+
+void ordered_reads::add_unread(std::string name)
+{
+    add_entry(std::move(name), 0, entry_kind::unread);
+}
+
+void ordered_reads::add_note(std::string text)
+{
+    add_entry(std::move(text), 0, entry_kind::note);
+}
+
+void ordered_reads::add_entry(std::string name, entry_tag tag, entry_kind what)
+{
     // Only this thread changes the window; workers reach their entries through batches. A
     // window short of memory for another entry is full at the size it has.
     while (!window.has_room())
         settle_front();
-    window.push_back(std::move(name), tag);
+    window.push_back(std::move(name), tag, what);
     ++unposted;  // the entries not handed out stay the newest ones, in every mode
     if (alone) {
         finish_all();
@@ -69,7 +89,8 @@ void ordered_reads::post_pending()
         std::vector<handed> entries;
         std::atomic<std::size_t> next{0};  // the index of the entry to try next
     };
-    const std::size_t group = steps.group_ahead_of_turn && (!steps.grouping_now || steps.grouping_now()) ? steps.group_size : 1;
+    const std::size_t group =
+        steps.group_ahead_of_turn && (!steps.grouping_now || steps.grouping_now()) ? steps.group_size : 1;
     std::vector<std::function<void()>> tasks;
     // Short of memory for the batch, its names wait here, each for its turn.
     platform::with_memory([&] {
@@ -145,7 +166,10 @@ void ordered_reads::settle_front()
     entry& front = window.front();
     if (unposted == window.size())
         --unposted;  // claimed here below, never handed out
-    if (front.claim(front.turn())) {
+    if (front.what != entry_kind::file) {
+        if (front.what == entry_kind::standard_input)
+            read_at_turn(front);
+    } else if (front.claim(front.turn())) {
         // The names behind it may go ahead meanwhile, once one has.
         if (!alone)
             post_pending();
@@ -185,11 +209,14 @@ void ordered_reads::read_at_turn(entry& front)
 {
     if (progress)
         progress->start(front.name);
-    front.result = steps.at_turn(front.name, progress, front.looked_up_regular);
+    const bool file = front.what == entry_kind::file;
+    front.result =
+        file ? steps.at_turn(front.name, progress, front.looked_up_regular) : steps.standard_input(progress);
     if (progress)
         progress->finish();
     front.set(entry::state::finished);
-    count_settled(false);
+    if (file)
+        count_settled(false);
 }
 
 // Workers are worth their wake-ups only while files are read ahead: after a batch of
@@ -245,7 +272,17 @@ void ordered_reads::hand_over_ready()
     bool any = false;
     while (!window.empty() && window.front().now() == entry::state::finished) {
         const entry& front = window.front();
-        results.put(front.name, front.tag, front.result);
+        switch (front.what) {
+        case entry_kind::file:
+        case entry_kind::standard_input:
+            results.put(front.name, front.tag, front.result);
+            break;
+        case entry_kind::unread:
+            results.put_unread(front.name);
+            break;
+        case entry_kind::note:
+            results.note(front.name);
+        }
         window.pop_front();
         any = true;
     }

@@ -23,7 +23,7 @@ std::unique_ptr<threads::worker_pool> workers_for(unsigned threads)
 }
 
 // The reads of a name as the window asks for them; groups only where the reads take them.
-turn_reads reads_of(reader::ahead_reads& files)
+turn_reads reads_of(reader::ahead_reads& files, crc24::kernel_function kernel)
 {
     turn_reads reads{
         [&files](const std::string& name, reader::read_progress* progress, bool looked_up_regular) {
@@ -32,6 +32,9 @@ turn_reads reads_of(reader::ahead_reads& files)
         [&files](const std::string& name, reader::read_progress& progress, reader::helper_threads& helpers) {
             return files.ahead_of_turn(name, progress, helpers);
         }};
+    reads.standard_input = [kernel](reader::read_progress* progress) {
+        return reader::read_standard_input(kernel, progress);
+    };
     if (!files.reads_groups())
         return reads;
     reads.group_ahead_of_turn = [&files](std::span<const std::string* const> names,
@@ -47,7 +50,9 @@ turn_reads reads_of(reader::ahead_reads& files)
 
 read_pipeline::read_pipeline(unsigned threads, crc24::kernel_function kernel, reader::io_path io,
                              read_meter* meter, result_sink& results)
-    : files(gate, kernel, io), workers(workers_for(threads)), reads(workers.get(), reads_of(files), meter, results)
+    : files(gate, kernel, io),
+      workers(workers_for(threads)),
+      reads(workers.get(), reads_of(files, kernel), meter, results)
 {
 }
 

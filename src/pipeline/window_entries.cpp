@@ -25,7 +25,26 @@ bool entry_ring::has_room()
     return count < capacity;
 }
 
-void entry_ring::push_back(std::string name, entry_tag tag)
+namespace {
+
+// Only a file may be read ahead; standard input waits for its turn, and the rest need no read.
+window_entry::state first_state(entry_kind what)
+{
+    switch (what) {
+    case entry_kind::file:
+        return window_entry::state::queued;
+    case entry_kind::standard_input:
+        return window_entry::state::on_its_turn;
+    case entry_kind::unread:
+    case entry_kind::note:
+        break;
+    }
+    return window_entry::state::finished;
+}
+
+}  // namespace
+
+void entry_ring::push_back(std::string name, entry_tag tag, entry_kind what)
 {
     const std::size_t place = (head + count) % capacity;
     if (place == slots.size())
@@ -33,10 +52,11 @@ void entry_ring::push_back(std::string name, entry_tag tag)
     window_entry& e = slots[place];
     e.name = std::move(name);
     e.tag = tag;
+    e.what = what;
     e.looked_up_regular = false;
     e.read_so_far.done = 0;
     e.read_so_far.total = 0;
-    e.queue(turns++);  // last: from here on a worker handed this turn may claim it
+    e.queue(turns++, first_state(what));  // last: from here on a worker handed this turn may claim it
     ++count;
 }
 

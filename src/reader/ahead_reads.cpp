@@ -25,8 +25,7 @@ looked_up look_up(const std::string& name, platform::device_facts& devices)
     auto facts = platform::regular_file_facts(name.c_str(), devices, &missing);
     // Opening it at its turn would find nothing either: no turn need be waited for.
     if (missing != 0)
-        return {std::nullopt,
-                file_checksum{.code = platform::error_not_found, .system_error = missing}};
+        return {std::nullopt, file_checksum{.code = platform::error_not_found, .system_error = missing}};
     return {facts, std::nullopt};
 }
 
@@ -35,10 +34,9 @@ bool fits_ring(const platform::name_facts& facts)
     return facts.version && facts.size < platform::small_reads::room;
 }
 
-file_checksum read_regular(const std::string& name, const platform::name_facts& facts,
-                                   bool memory_only, read_progress* progress,
-                                   helper_threads& helpers, platform::device_facts& devices,
-                                   crc24::kernel_function kernel)
+file_checksum read_regular(const std::string& name, const platform::name_facts& facts, bool memory_only,
+                           read_progress* progress, helper_threads& helpers, platform::device_facts& devices,
+                           crc24::kernel_function kernel)
 {
     const read_options options{.kernel = kernel,
                                .helpers = &helpers,
@@ -71,9 +69,9 @@ ahead_outcome read_looked_up(const std::string& name, const platform::name_facts
     return {ahead_of_turn, true};
 }
 
-ahead_outcome read_ahead(const std::string& name, read_progress& progress,
-                         helper_threads& helpers, platform::device_facts& devices,
-                         crc24::kernel_function kernel, std::atomic<bool>* found_on_disk)
+ahead_outcome read_ahead(const std::string& name, read_progress& progress, helper_threads& helpers,
+                         platform::device_facts& devices, crc24::kernel_function kernel,
+                         std::atomic<bool>* found_on_disk)
 {
     const looked_up found = look_up(name, devices);
     if (!found.facts)
@@ -123,7 +121,7 @@ platform::small_reads* ring_of_thread(ring_supply& rings)
 // thread path's. A file on a spinning disk goes on the ring too: with many reads in
 // flight, the disk puts them in its own order.
 void ahead_reads::group_ahead_of_turn(std::span<const std::string* const> names, helper_threads& helpers,
-                           std::span<ahead_outcome> results)
+                                      std::span<ahead_outcome> results)
 {
     platform::small_reads* const ring = ring_of_thread(rings);
     gate.ahead_of_turn([&] {
@@ -181,7 +179,8 @@ ahead_outcome ahead_reads::ahead_of_turn(const std::string& name, read_progress&
 // Cached, the ring loses to the threads: 20,000 cached small files took 1.2 times as long.
 bool ahead_reads::groups_now() const
 {
-    return io == io_path::ring || (io == io_path::ring_for_disk && found_on_disk.load(std::memory_order_relaxed));
+    return io == io_path::ring ||
+           (io == io_path::ring_for_disk && found_on_disk.load(std::memory_order_relaxed));
 }
 
 }  // namespace reader

@@ -38,11 +38,15 @@ class collected final : public result_sink {
 public:
     void put(const std::string& name, entry_tag tag, const reader::file_checksum& result) override
     {
-        EXPECT_EQ(result.value, result_of(name).value) << name;
-        EXPECT_EQ(tag, tag_of(name)) << name;
+        if (name != "-") {  // standard input's own value and tag are 0
+            EXPECT_EQ(result.value, result_of(name).value) << name;
+            EXPECT_EQ(tag, tag_of(name)) << name;
+        }
         names.push_back(name);
         ++put_so_far;
     }
+    void put_unread(const std::string& name) override { names.push_back("unread " + name); }
+    void note(const std::string& text) override { names.push_back("note " + text); }
     void flush() override { ++flushes; }
 
     std::vector<std::string> names;
@@ -65,6 +69,9 @@ public:
         workers.reset();
     }
     void add(const std::string& name) { window.add(name, tag_of(name)); }
+    void note(const std::string& text) { window.add_note(text); }
+    void unread(const std::string& name) { window.add_unread(name); }
+    void standard_input() { window.add_standard_input(); }
 
 private:
     std::unique_ptr<threads::worker_pool> workers;
@@ -105,6 +112,57 @@ TEST(OrderedReads, ResultsComeInTheOrderOfTheNamesOnAnyNumberOfThreads)
         EXPECT_EQ(sink.names, names);
         EXPECT_GT(sink.flushes, 0);
         EXPECT_EQ(ahead_calls > 0, threads > 1);
+    }
+}
+
+// Notes, names handed on unread and standard input take their places among the files,
+// read ahead or not: standard input is read at its turn on the calling thread, once every
+// entry before it is handed over.
+TEST(OrderedReads, EntriesOfEveryKindComeInTheirOrder)
+{
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        const auto caller = std::this_thread::get_id();
+        collected sink;
+        std::vector<std::string> expected;
+        std::size_t put_before_input = 0;
+        bool input_on_caller = false;
+        turn_reads steps{
+            [](const std::string& name, reader::read_progress*, bool) { return result_of(name); },
+            [](const std::string& name, reader::read_progress&,
+               reader::helper_threads&) -> std::optional<reader::file_checksum> {
+                if (std::stoul(name) % 5 == 0)
+                    std::this_thread::sleep_for(100us);
+                return result_of(name);
+            }};
+        steps.standard_input = [&](reader::read_progress*) {
+            put_before_input = sink.names.size();
+            input_on_caller = std::this_thread::get_id() == caller;
+            return reader::file_checksum{.value = 0};
+        };
+        {
+            window_on_workers reads(threads, steps, sink);
+            for (std::size_t i = 1; i <= 2000; ++i) {
+                const std::string name = std::to_string(i);
+                reads.add(name);
+                expected.push_back(name);
+                if (i % 300 == 0) {
+                    reads.note("after " + name);
+                    expected.push_back("note after " + name);
+                }
+                if (i % 450 == 0) {
+                    reads.unread("new" + name);
+                    expected.push_back("unread new" + name);
+                }
+                if (i == 1000) {
+                    reads.standard_input();
+                    expected.push_back("-");
+                }
+            }
+        }
+        EXPECT_EQ(sink.names, expected);
+        EXPECT_EQ(put_before_input, 1000u + 1000 / 300 + 1000 / 450);
+        EXPECT_TRUE(input_on_caller);
     }
 }
 

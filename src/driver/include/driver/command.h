@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "args/args.h"
+#include "modes/request.h"
 
 namespace driver {
 
@@ -22,14 +23,7 @@ enum class command_mode {
     names,           // every operand is a name
 };
 
-// How the check mode writes its verdicts.
-struct check_options {
-    bool quiet = false;           // -q: no OK lines
-    bool status_only = false;     // --status: no verdict lines and no summaries
-    bool ignore_missing = false;  // a file that does not exist gets no line
-    // --new: the directories whose files the reports must all name.
-    std::vector<std::string> new_directories;
-};
+using modes::check_options;
 
 struct parsed_command {
     command_mode mode = command_mode::usage;

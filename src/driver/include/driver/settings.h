@@ -7,19 +7,15 @@
 #include <string>
 
 #include "crc24/kernels.h"
-#include "driver/output.h"
+#include "modes/output.h"
+#include "modes/request.h"
 #include "reader/ahead_reads.h"
 
 namespace driver {
 
+using modes::run_output;
+using modes::run_settings;
 using reader::io_path;
-
-// What a run takes from the environment, read once before anything is checked.
-struct run_settings {
-    unsigned threads;               // that read files at once
-    crc24::kernel_function kernel;  // that every read runs its bytes through
-    io_path io = io_path::threads;
-};
 
 // The settings, threads first; no value when one is refused, which is then told.
 std::optional<run_settings> read_settings(run_output& output);

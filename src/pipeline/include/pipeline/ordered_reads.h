@@ -41,13 +41,21 @@ struct turn_reads {
         group_ahead_of_turn = nullptr;
     std::size_t group_size = 1;
     std::function<bool()> grouping_now = nullptr;
+    // What is left of standard input, at its turn.
+    std::function<reader::file_checksum(reader::read_progress* progress)> standard_input = nullptr;
 };
 
 // Where the results go, on the calling thread, in the order of the names.
+// Each gets its entries at their turns, one after another.
 class result_sink {
 public:
+    // The result of a file, or of standard input as "-".
     virtual void put(const std::string& name, entry_tag tag, const reader::file_checksum& result) = 0;
-    // Follows each run of results put: they may go out now.
+    // A name handed on without a read.
+    virtual void put_unread(const std::string& name) = 0;
+    // A message for standard error, which must follow everything put before it.
+    virtual void note(const std::string& text) = 0;
+    // Follows each run of entries: what was put may go out now.
     virtual void flush() = 0;
 
 protected:
@@ -74,14 +82,22 @@ public:
     ordered_reads& operator=(const ordered_reads&) = delete;
 
     // Adds the next name; may hand over the results that are ready and wait for
-    // the oldest ones while the window is full.
+    // the oldest ones while the window is full. The entries below go in the same order.
     void add(std::string name, entry_tag tag = 0);
-    // Hands over every result still to come; then the window is empty.
+    // Standard input, read at its turn on this thread.
+    void add_standard_input();
+    // A name that the sink gets at its turn without a read.
+    void add_unread(std::string name);
+    // A message that the sink gets at its turn, after every result before it.
+    void add_note(std::string text);
+    // Hands over every entry still to come; then the window is empty. For a caller about
+    // to wait for more names, or to count what was handed over.
     void finish_all();
 
 private:
     using entry = window_entry;
 
+    void add_entry(std::string name, entry_tag tag, entry_kind what);
     void settle_front();
     void post_pending();
     bool read_here(entry& front);

@@ -28,6 +28,10 @@ public:
 // check mode the value that the report holds for it.
 using entry_tag = crc24::crcword;
 
+// What an entry stands for: a file to read ahead or at its turn, standard input to read at
+// its turn, a name handed on unread, or a note for standard error, which is its name.
+enum class entry_kind { file, standard_input, unread, note };
+
 struct window_entry {
     // A slot that holds no name is finished: nothing claims it.
     enum class state : std::uint64_t { queued, claimed, on_its_turn, finished };
@@ -38,11 +42,13 @@ struct window_entry {
     std::uint64_t turn() const { return stamped.load() >> state_bits; }
     // By the thread that claimed it, or that handed it out.
     void set(state s) { stamped.store(stamp(turn(), s)); }
-    // Its name is that of the given place in the run; from then on it may be claimed.
-    void queue(std::uint64_t of_turn) { stamped.store(stamp(of_turn, state::queued)); }
+    // Its name is that of the given place in the run; from then on, while queued, it may be
+    // claimed.
+    void queue(std::uint64_t of_turn, state s) { stamped.store(stamp(of_turn, s)); }
 
     std::string name;
     entry_tag tag = 0;
+    entry_kind what = entry_kind::file;
     reader::file_checksum result;    // written before it becomes finished
     bool looked_up_regular = false;  // written before it goes to its turn
     progress_cell read_so_far;
@@ -74,7 +80,7 @@ public:
     // entries from then on as it has slots.
     bool has_room();
     // With fewer than capacity entries in the ring.
-    void push_back(std::string name, entry_tag tag);
+    void push_back(std::string name, entry_tag tag, entry_kind what);
     void pop_front();
 
 private:

@@ -1,4 +1,4 @@
-#include "check_mode.h"
+#include "modes/check_mode.h"
 
 #include <optional>
 #include <string>
@@ -8,7 +8,7 @@
 #include "lines/records.h"
 #include "platform/errors.h"
 #include "lines/result_line.h"
-#include "driver/settings.h"
+#include "modes/request.h"
 
 #include "directory_change.h"
 #include "error_reasons.h"
@@ -16,8 +16,9 @@
 #include "new_files.h"
 #include "pipeline/read_pipeline.h"
 #include "report_tally.h"
+#include "result_writer.h"
 
-namespace driver {
+namespace modes {
 
 using lines::changed_while_read;
 using lines::escaped_name;
@@ -31,32 +32,25 @@ using lines::report_line;
 using lines::result_text;
 using pipeline::entry_tag;
 using pipeline::name_feed;
-using pipeline::read_pipeline;
 using pipeline::ordered_reads;
+using pipeline::read_pipeline;
 using pipeline::result_sink;
 
 namespace {
 
-// One verdict line per checked entry, in report order, as the options ask; each entry's
-// tag is the value that its report holds.
-class verdict_lines final : public result_sink {
+// One verdict per checked entry, in report order, as the options ask; each entry's tag is
+// the value that its report holds.
+class check_verdicts final : public verdict_rules {
 public:
-    verdict_lines(const check_options& options, run_output& output)
-        : options(options), output(output), pending(output)
-    {
-    }
-    void put(const std::string& name, entry_tag stored, const reader::file_checksum& result) override
+    explicit check_verdicts(const check_options& options) : options(options) {}
+    std::optional<std::string> verdict(entry_tag stored, const reader::file_checksum& result) override
     {
         ++tally.looked_up;
         if (result.code == platform::error_not_found)
             ++tally.not_found;
         if (result.code == platform::error_not_found && options.ignore_missing) {
             ++tally.not_checked;
-            return;
-        }
-        if (result.changed && !options.status_only) {
-            flush();  // the lines before it, then the message, then its own line
-            output.err(changed_while_read(name));
+            return std::nullopt;
         }
         std::string verdict;
         if (result.code != 0) {
@@ -65,53 +59,40 @@ public:
         } else if (result.value == stored) {
             ++tally.ok;
             if (options.quiet)
-                return;
+                return std::nullopt;
             verdict = "OK";
         } else {
             ++tally.failed;
             verdict = "FAILED";
         }
-        if (options.status_only)
-            return;
-        pending.add(result_text(name, verdict));
-        if (result.code == 0)
-            return;
-        flush();  // its line, then why
-        output.err(error_reason(name, result, origin));
+        return options.status_only ? std::nullopt : std::optional(verdict);
     }
     // A file that no entry names; it is not read.
-    void put_new(const std::string& name)
+    std::optional<std::string> unread_verdict() override
     {
         ++tally.new_files;
-        if (!options.status_only)
-            pending.add(result_text(name, "NEW"));
+        return options.status_only ? std::nullopt : std::optional<std::string>("NEW");
     }
-    void flush() override { pending.flush(); }
-    // From now on the names come from the walk of the --new directories, typed as -r's.
-    void walking_new_directories() { origin = {name_origin::source::command_line, true}; }
     // What the verdicts since the last call came to; from then on they count anew.
     report_tally counted() { return std::exchange(tally, {}); }
 
 private:
     const check_options& options;
-    run_output& output;
-    pending_lines pending;
     report_tally tally;
-    name_origin origin{name_origin::source::report};
 };
 
-void report_failed(const std::string& report_name, int system_error, run_output& output)
+void report_failed(const std::string& report_name, int system_error, ordered_reads& reads)
 {
-    output.err("crc24: cannot read report '" + escaped_name(report_name) +
-               "': " + platform::describe(system_error) + "\n");
+    reads.add_note("crc24: cannot read report '" + escaped_name(report_name) +
+                   "': " + platform::describe(system_error) + "\n");
 }
 
 // Hands the entries of one report to the reads, in report order, as its lines arrive.
 class report_entries final : public record_handler {
 public:
     report_entries(const std::string& report_name, bool tell_malformed, ordered_reads& reads,
-                   entry_names* known, run_output& output)
-        : report_name(report_name), tell_malformed(tell_malformed), reads(reads), known(known), output(output)
+                   entry_names* known)
+        : report_name(report_name), tell_malformed(tell_malformed), reads(reads), known(known)
     {
     }
     void handle(std::vector<record>& text_lines) override
@@ -164,15 +145,15 @@ private:
             withheld += message;
             return;
         }
-        reads.finish_all();  // the verdicts before it come out before the message
-        output.err(message);
+        reads.add_note(message);
     }
     void result_line_seen()
     {
         if (result_line_found)
             return;
         result_line_found = true;
-        output.err(std::exchange(withheld, {}));  // no verdict comes before the first result line
+        if (!withheld.empty())
+            reads.add_note(std::exchange(withheld, {}));  // no verdict comes before the first result line
     }
 
     static constexpr std::size_t malformed_told = 10;
@@ -183,7 +164,6 @@ private:
     const bool tell_malformed;
     ordered_reads& reads;
     entry_names* const known;  // with --new, where the names of the entries go
-    run_output& output;
 };
 
 struct report_outcome {
@@ -194,20 +174,20 @@ struct report_outcome {
 // Checks one report's entries; every verdict is out by its return, and the summary is
 // left to the caller.
 report_outcome check_report(const input_source& source, const check_options& options, ordered_reads& reads,
-                            verdict_lines& lines, entry_names* known, run_output& output)
+                            check_verdicts& verdicts, entry_names* known)
 {
     platform::input_file report;
     if (!open_source(source, report)) {
-        report_failed(source.name, report.system_error(), output);
+        report_failed(source.name, report.system_error(), reads);
         return {false, {}};
     }
-    report_entries entries(source.name, !options.status_only, reads, known, output);
+    report_entries entries(source.name, !options.status_only, reads, known);
     record_splitter splitter(record_splitter::kind::report);
     const bool read_to_end = read_records(report, splitter, entries);
-    report_tally tally = lines.counted();
+    report_tally tally = verdicts.counted();
     tally += entries.tally;
     if (!read_to_end)
-        report_failed(source.name, report.system_error(), output);
+        report_failed(source.name, report.system_error(), reads);
     return {read_to_end, tally};
 }
 
@@ -215,7 +195,7 @@ report_outcome check_report(const input_source& source, const check_options& opt
 
 int check_reports(args::typed_arguments reports, const check_options& options,
                   const std::vector<std::string>& directories, const run_settings& settings,
-                  run_output& output)
+                  run_output& output, option_test spelled_as_option)
 {
     bool every_report_read = true;
     expanded_operands typed = expand_operands(reports, every_report_read, output);
@@ -230,7 +210,8 @@ int check_reports(args::typed_arguments reports, const check_options& options,
         });
     if (!directories.empty() && !(anchor_here(sources, output) && enter_directories(directories, output)))
         return 1;
-    verdict_lines lines(options, output);
+    check_verdicts verdicts(options);
+    result_writer lines(output, verdicts, {name_origin::source::report});
     read_pipeline run(settings.threads, settings.kernel, settings.io, output.meter(), lines);
     const bool audit = !options.new_directories.empty();
     entry_names known;
@@ -242,9 +223,9 @@ int check_reports(args::typed_arguments reports, const check_options& options,
             return;
         const auto& [name, t] = *held_summary;
         if (!options.quiet || anything_not_ok(t))
-            summarize(name, t, counts_new, output);
+            run.window().add_note(summary_line(name, t, counts_new));
         if (t.none_found())
-            output.err(none_found_hint(name));
+            run.window().add_note(none_found_hint(name));
         held_summary.reset();
     };
     bool all_ok = true;
@@ -252,7 +233,7 @@ int check_reports(args::typed_arguments reports, const check_options& options,
     for (const input_source& source : sources) {
         write_summary(false);
         const auto [read_to_end, t] =
-            check_report(source, options, run.window(), lines, audit ? &known : nullptr, output);
+            check_report(source, options, run.window(), verdicts, audit ? &known : nullptr);
         every_report_read = read_to_end && every_report_read;
         all_ok = all_ok && !anything_not_ok(t);
         checked += t.checked();
@@ -263,12 +244,12 @@ int check_reports(args::typed_arguments reports, const check_options& options,
     }
     if (audit) {
         known.sort();
-        lines.walking_new_directories();
+        // The names come from the walk of the --new directories, typed as -r's.
+        lines.names_from({name_origin::source::command_line, true, spelled_as_option});
         name_feed feed = run.feed(true);
-        find_new_files(options.new_directories, known, feed, run.window(),
-                       [&lines](const std::string& name) { lines.put_new(name); });
-        lines.flush();
-        const report_tally found = lines.counted();
+        find_new_files(options.new_directories, known, feed, run.window());
+        run.window().finish_all();
+        const report_tally found = verdicts.counted();
         all_ok = all_ok && found.new_files == 0 && found.unreadable == 0;
         if (held_summary)
             held_summary->second.new_files = found.new_files;
@@ -276,8 +257,8 @@ int check_reports(args::typed_arguments reports, const check_options& options,
     }
     // Missing files left out could leave nothing checked at all, which would pass unseen.
     if (checked == 0 && options.ignore_missing && !options.status_only)
-        output.err("crc24: no entry was checked\n");
+        run.window().add_note("crc24: no entry was checked\n");
     return every_report_read && all_ok && checked > 0 ? 0 : 1;
 }
 
-}  // namespace driver
+}  // namespace modes

@@ -3,7 +3,7 @@
 #include "lines/result_line.h"
 #include "platform/errors.h"
 
-namespace driver {
+namespace modes {
 
 using lines::escaped_name;
 
@@ -74,4 +74,4 @@ bool open_source(const input_source& source, platform::input_file& file)
     return file.open((source.path.empty() ? source.name : source.path).c_str());
 }
 
-}  // namespace driver
+}  // namespace modes

@@ -4,9 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "driver/output.h"
-
-namespace driver {
+namespace modes {
 
 // What checking one report came to.
 struct report_tally {
@@ -34,7 +32,7 @@ struct report_tally {
 // Whether a report, with the new files counted with it, holds anything that is not OK.
 bool anything_not_ok(const report_tally& t);
 
-// With --new, the count of new files ends the summary.
-void summarize(const std::string& report_name, const report_tally& t, bool audit, run_output& output);
+// The summary line of a report, for standard error; with --new, the count of new files ends it.
+std::string summary_line(const std::string& report_name, const report_tally& t, bool audit);
 
-}  // namespace driver
+}  // namespace modes

@@ -2,18 +2,16 @@
 
 #include "lines/result_line.h"
 
-namespace driver {
+namespace modes {
 
 using lines::escaped_name;
 
-// Whether a report, with the new files counted with it, holds anything that is not OK.
 bool anything_not_ok(const report_tally& t)
 {
     return t.failed > 0 || t.unreadable > 0 || t.malformed > 0 || t.new_files > 0 || !t.holds_result_lines();
 }
 
-// With --new, the count of new files ends the summary.
-void summarize(const std::string& report_name, const report_tally& t, bool audit, run_output& output)
+std::string summary_line(const std::string& report_name, const report_tally& t, bool audit)
 {
     std::string text = "crc24: " + escaped_name(report_name) + ": ";
     if (!t.holds_result_lines() && t.malformed > 0)
@@ -28,7 +26,7 @@ void summarize(const std::string& report_name, const report_tally& t, bool audit
                 std::to_string(t.malformed) + " malformed";
     if (audit)
         text += "; " + std::to_string(t.new_files) + " new";
-    output.err(text + "\n");
+    return text + "\n";
 }
 
-}  // namespace driver
+}  // namespace modes

@@ -4,7 +4,7 @@
 #include "platform/errors.h"
 #include "platform/working_directory.h"
 
-namespace driver {
+namespace modes {
 
 using lines::escaped_name;
 
@@ -36,4 +36,4 @@ bool enter_directories(const std::vector<std::string>& directories, run_output& 
     return true;
 }
 
-}  // namespace driver
+}  // namespace modes

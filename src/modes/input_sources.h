@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "args/args.h"
-#include "driver/output.h"
+#include "modes/output.h"
 #include "platform/directories.h"
 #include "platform/files.h"
 
-namespace driver {
+namespace modes {
 
 struct input_source {
     std::string name;  // as it is shown
@@ -48,4 +48,4 @@ std::vector<input_source> list_sources(args::typed_arguments operands);
 // False when it cannot be opened, and file.system_error() tells why.
 bool open_source(const input_source& source, platform::input_file& file);
 
-}  // namespace driver
+}  // namespace modes

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/output.h"
+#include "modes/output.h"
 
 #include "input_sources.h"
 
-namespace driver {
+namespace modes {
 
 // Makes each file among sources open from the current directory wherever the process
 // goes next; false when that cannot be done, which was reported.
@@ -21,4 +21,4 @@ bool anchor_here(std::vector<input_source>& sources, run_output& output);
 // which was reported.
 bool enter_directories(const std::vector<std::string>& directories, run_output& output);
 
-}  // namespace driver
+}  // namespace modes

@@ -1,4 +1,4 @@
-#include "driver/known_names.h"
+#include "modes/known_names.h"
 
 #include <string>
 #include <vector>
@@ -18,7 +18,7 @@ TEST(KnownNames, HoldsEveryNameAddedAndNoOther)
     added.push_back("after the long one");
     for (int i = 0; i < 40000; ++i)
         added.push_back("later/" + std::to_string(i));
-    driver::known_names known;
+    modes::known_names known;
     for (const std::string& name : added)
         known.add(name);
     known.sort();

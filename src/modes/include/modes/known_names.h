@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace driver {
+namespace modes {
 
 // The bytes of the names in blocks, and one view of each, 16 bytes an entry, sorted
 // once the last is in.
@@ -24,4 +24,4 @@ private:
     std::vector<std::string_view> names;
 };
 
-}  // namespace driver
+}  // namespace modes

@@ -3,14 +3,16 @@
 
 #include <string>
 
+#include "modes/request.h"
 #include "reader/read_file.h"
 
-namespace driver {
+namespace modes {
 
 // Where the names of a run come from, for the hints a reason may add.
 struct name_origin {
     enum class source { command_line, list, report } from;
-    bool recursive = false;  // -r: a directory is walked, or could not be listed
+    bool recursive = false;                   // -r: a directory is walked, or could not be listed
+    option_test spelled_as_option = nullptr;  // for typed names
 };
 
 // "crc24: NAME: REASON\n" for an entry that got an error line, REASON the platform's own
@@ -23,4 +25,4 @@ std::string error_reason(const std::string& name, const reader::file_checksum& r
 // The one hint for a report none of whose entries was found.
 std::string none_found_hint(const std::string& report_name);
 
-}  // namespace driver
+}  // namespace modes

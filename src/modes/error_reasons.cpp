@@ -1,11 +1,11 @@
 #include "error_reasons.h"
 
-#include "driver/command.h"
+#include "modes/request.h"
 #include "lines/result_line.h"
 #include "platform/directories.h"
 #include "platform/errors.h"
 
-namespace driver {
+namespace modes {
 
 using lines::escaped_name;
 
@@ -15,7 +15,8 @@ std::string hint_for(const std::string& name, int code, name_origin origin)
 {
     using source = name_origin::source;
     // Typed after a name, an option is a name; listed, it was never meant as one.
-    if (code == platform::error_not_found && origin.from == source::command_line && looks_like_option(name))
+    if (code == platform::error_not_found && origin.from == source::command_line &&
+        origin.spelled_as_option != nullptr && origin.spelled_as_option(name))
         return "; options go before the names: after a name, or after --, every argument is a name";
     if (code != platform::error_access || origin.from == source::report ||
         !platform::is_directory(name.c_str()))
@@ -44,4 +45,4 @@ std::string none_found_hint(const std::string& report_name)
            "and -C DIR takes them relative to DIR\n";
 }
 
-}  // namespace driver
+}  // namespace modes

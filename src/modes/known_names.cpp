@@ -1,9 +1,9 @@
-#include "driver/known_names.h"
+#include "modes/known_names.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace driver {
+namespace modes {
 
 namespace {
 
@@ -36,4 +36,4 @@ bool known_names::contains(std::string_view name) const
     return std::binary_search(names.begin(), names.end(), name);
 }
 
-}  // namespace driver
+}  // namespace modes

@@ -1,4 +1,4 @@
-#include "driver/output.h"
+#include "modes/output.h"
 
 #include <cstdlib>
 #include <string>
@@ -6,7 +6,7 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 
-namespace driver {
+namespace modes {
 
 namespace {
 
@@ -49,4 +49,4 @@ void pending_lines::flush()
     text.clear();
 }
 
-}  // namespace driver
+}  // namespace modes

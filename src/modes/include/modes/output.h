@@ -1,18 +1,17 @@
-// Standard output and standard error of one run, and the progress meter on standard
-// error's terminal.
+// Standard output and standard error of one run, and the meter on standard error's terminal.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "driver/progress.h"
+#include "pipeline/read_meter.h"
 
-namespace driver {
+namespace modes {
 
 class run_output {
 public:
     // progress: the meter on standard error's terminal, or null.
-    explicit run_output(progress_meter* progress) : progress(progress) {}
+    explicit run_output(pipeline::read_meter* progress) : progress(progress) {}
 
     // Writes text on standard output. A failed write ends the process with status 1,
     // after a message: the results are lost, and going on would report success.
@@ -20,10 +19,10 @@ public:
     // Writes text on standard error, where a failure has nowhere left to be reported.
     void err(std::string_view text);
 
-    progress_meter* meter() const { return progress; }
+    pipeline::read_meter* meter() const { return progress; }
 
 private:
-    progress_meter* const progress;
+    pipeline::read_meter* const progress;
 };
 
 // Result lines that go out together, each with its line end. Once they fill a block they
@@ -39,4 +38,4 @@ private:
     std::string text;
 };
 
-}  // namespace driver
+}  // namespace modes

@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/known_names.h"
+#include "modes/known_names.h"
 #include "pipeline/ordered_reads.h"
 
 #include "pipeline/name_feed.h"
 
-namespace driver {
+namespace modes {
 
 // The names of the reports' entries, held while they are checked.
 struct entry_names {
@@ -27,11 +27,11 @@ struct entry_names {
     }
 };
 
-// Walks each directory as -r does, once every verdict before it is out, and hands each
-// file there that no entry names to new_file, which does not read it. An entry stored as
+// Walks each directory as -r does, and hands each file there that no entry names to the
+// reads unread, after every entry before it. An entry stored as
 // missing names no file: where its name names one now, that file is new too. A directory
 // that cannot be walked is read instead, so that it gets the line that -r gives it.
-void find_new_files(const std::vector<std::string>& directories, const entry_names& entries, pipeline::name_feed& feed,
-                    pipeline::ordered_reads& reads, const std::function<void(const std::string&)>& new_file);
+void find_new_files(const std::vector<std::string>& directories, const entry_names& entries,
+                    pipeline::name_feed& feed, pipeline::ordered_reads& reads);
 
-}  // namespace driver
+}  // namespace modes
