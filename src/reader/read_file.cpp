@@ -167,9 +167,7 @@ file_checksum read_standard_input(crc24::kernel_function kernel, read_progress* 
     platform::input_file in;
     if (!in.open_standard_input())
         return {.code = platform::command_code(in.system_error()), .system_error = in.system_error()};
-    read_options options;
-    options.kernel = kernel;
-    return finished(read_whole(in, nullptr, options, progress));
+    return finished(read_whole(in, nullptr, {.kernel = kernel}, progress));
 }
 
 file_checksum read_file(const char* name, const read_options& options, read_progress* progress)
