@@ -29,10 +29,10 @@ TEST_P(KernelSmoke, KnownValuesAndASplitFile)
         GTEST_SKIP() << GetParam().name << " needs " << GetParam().needs << ", which this machine lacks";
     temp_dir dir;
     std::vector<std::string> names, lines;
-    for (const auto& f : known_values) {
-        dir.write(f.label, f.bytes);
-        names.push_back(f.label);
-        lines.push_back(value_line(f.label, std::to_string(f.value)));
+    for (const auto& known : known_values) {
+        dir.write(known.label, std::string(known.bytes, known.length));
+        names.push_back(known.label);
+        lines.push_back(value_line(known.label, std::to_string(known.value)));
     }
     // Split off after the first block once that much is left.
     auto big = random_bytes(reader::read_block + reader::split_threshold + 12345, 5);

@@ -1,5 +1,5 @@
 /* A C program built against the installed library through pkg-config. */
-#include "vectors.h"
+#include "checks.h"
 
 int main(int argc, char** argv)
 {

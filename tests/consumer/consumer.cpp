@@ -1,6 +1,6 @@
 // A C++ program built against the installed library through find_package, with the shared
 // library or the static one.
-#include "vectors.h"
+#include "checks.h"
 
 int main(int, char** argv)
 {

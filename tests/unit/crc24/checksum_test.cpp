@@ -5,6 +5,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -55,14 +56,23 @@ TEST(Checksum, ByteStepsAgreeWithTheReference)
         }
 }
 
-TEST(Checksum, ValuesAndNearValues)
+// The known values as the reference works them out, and as the best kernel and the byte
+// step give them.
+TEST(Checksum, KnownValues)
 {
-    for (const auto& c : known_values) {
-        SCOPED_TRACE(c.label);
-        const std::vector<byte> data(c.bytes.begin(), c.bytes.end());
-        EXPECT_EQ(reference(init, data), c.near_value);
-        EXPECT_EQ(crc24::best()(init, data.data(), data.size()), c.near_value);
-        EXPECT_EQ(crcupdate(0xFF, crc24::best()(init, data.data(), data.size())), c.value);
+    for (const auto& known : known_values) {
+        SCOPED_TRACE(known.label);
+        const std::vector<byte> data(known.bytes, known.bytes + known.length);
+        EXPECT_EQ(reference(init, data), known.crc);
+        EXPECT_EQ(reference(known.crc, {0xFF}), known.value);
+        EXPECT_EQ(crc24::best()(init, data.data(), data.size()), known.crc);
+        EXPECT_EQ(crcupdate(0xFF, crc24::best()(init, data.data(), data.size())), known.value);
+    }
+    for (const auto& known : known_starts) {
+        SCOPED_TRACE(known.label);
+        const std::vector<byte> data(known.bytes, known.bytes + known.length);
+        EXPECT_EQ(reference(known.start, data), known.crc);
+        EXPECT_EQ(crc24::best()(known.start, data.data(), data.size()), known.crc);
     }
 }
 
@@ -87,6 +97,15 @@ TEST(Checksum, ShiftEqualsRunningZeroBytes)
         for (crcword r : registers)
             EXPECT_EQ(crc24_shift(r, n), reference(r, zeros)) << n << " zero bytes after register " << r;
     }
+}
+
+// The known register of the check digits then more zeros than a 32-bit length counts.
+TEST(Checksum, KnownRegisterPastAnyBuffer)
+{
+    const std::string_view digits = KNOWN_CHECK_DIGITS;
+    const crcword crc_digits = reference(init, reinterpret_cast<const byte*>(digits.data()), digits.size());
+    EXPECT_EQ(after_zeros(crc_digits, known_digits_then_zeros.zeros), known_digits_then_zeros.crc);
+    EXPECT_EQ(crc24_shift(crc_digits, known_digits_then_zeros.zeros), known_digits_then_zeros.crc);
 }
 
 }  // namespace

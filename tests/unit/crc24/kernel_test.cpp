@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "known_values.h"
 #include "reader/read_file.h"
 #include "reference.h"
 
@@ -30,10 +31,15 @@ protected:
     }
 };
 
-TEST_P(Kernel, CheckValue)
+// The known registers, from RFC 4880's start and from the others.
+TEST_P(Kernel, KnownRegisters)
 {
-    const std::string digits = "123456789";
-    EXPECT_EQ(run(init, reinterpret_cast<const byte*>(digits.data()), digits.size()), 0x21CF02u);
+    for (const auto& known : known_values)
+        EXPECT_EQ(run(init, reinterpret_cast<const byte*>(known.bytes), known.length), known.crc)
+            << known.label;
+    for (const auto& known : known_starts)
+        EXPECT_EQ(run(known.start, reinterpret_cast<const byte*>(known.bytes), known.length), known.crc)
+            << known.label;
     EXPECT_EQ(run(init, nullptr, 0), init);
 }
 

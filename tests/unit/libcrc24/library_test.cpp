@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "built_kernels.h"
+#include "known_values.h"
 #include "reference.h"
 
 namespace {
@@ -107,9 +108,10 @@ protected:
 // The command's value of a file, its register then 0xFF, as the reference writes it.
 TEST_F(Library, FileValueIsTheCommands)
 {
-    for (const std::string_view bytes : {"", "abc", "123456789", "\xFF\xFF\xFF"}) {
+    for (const auto& known : known_values) {
+        const std::string_view bytes(known.bytes, known.length);
         const crcword crc = crc24_rfc4880(bytes.data(), bytes.size());
-        EXPECT_EQ(std::to_string(crc24_file_value(crc)), reference_value(bytes)) << bytes;
+        EXPECT_EQ(std::to_string(crc24_file_value(crc)), reference_value(bytes)) << known.label;
     }
 }
 

@@ -1,12 +1,14 @@
 /* The checks that both consumers run through crc24.h, one compiled as C and one as C++:
- * published check values, and pieces joined by crc24_combine. Each failed check prints a
- * line and counts one. */
-#ifndef CONSUMER_VECTORS_H
-#define CONSUMER_VECTORS_H
+ * the known values that the unit tests share (tests/support/known_values.h), and pieces
+ * joined by crc24_combine. Each failed check prints a line and counts one. */
+#ifndef CONSUMER_CHECKS_H
+#define CONSUMER_CHECKS_H
 
 #include <crc24.h>
 #include <stdio.h>
 #include <string.h>
+
+#include "known_values.h"
 
 static int check(const char* what, unsigned long got, unsigned long expected)
 {
@@ -50,31 +52,43 @@ static size_t base64_decode(const char* text, unsigned char* out)
     return n;
 }
 
-/* The check values of the nine digits in the CRC catalogues: CRC-24/OPENPGP and
- * CRC-24/LTE-A (reveng's "Catalogue of parametrised CRC algorithms"). */
+#define COUNT_OF(array) (sizeof(array) / sizeof((array)[0]))
+
+/* Each known file's CRC-24 and the command's value of it, and each known register from
+ * another start. */
 static int check_values(void)
 {
-    const char digits[] = "123456789";
-    int failures = check("crc24_rfc4880 of 123456789", crc24_rfc4880(digits, 9), 0x21CF02);
-    failures += check("crc24_update from 0 of 123456789 (LTE CRC24A)", crc24_update(0, digits, 9), 0xCDE703);
-    /* The crc24 command prints 1077960 for a file holding "abc". */
-    failures += check("crc24_file_value of abc", crc24_file_value(crc24_rfc4880("abc", 3)), 1077960);
+    int failures = 0;
+    size_t i;
+    char what[80];
+    for (i = 0; i < COUNT_OF(known_values); ++i) {
+        const struct known_value* known = &known_values[i];
+        const uint32_t crc = crc24_rfc4880(known->bytes, known->length);
+        snprintf(what, sizeof what, "crc24_rfc4880 of %s", known->label);
+        failures += check(what, crc, known->crc);
+        snprintf(what, sizeof what, "crc24_file_value of %s", known->label);
+        failures += check(what, crc24_file_value(crc), known->value);
+    }
+    for (i = 0; i < COUNT_OF(known_starts); ++i) {
+        const struct known_start* known = &known_starts[i];
+        snprintf(what, sizeof what, "crc24_update from 0x%06lX (%s)", (unsigned long)known->start,
+                 known->label);
+        failures += check(what, crc24_update(known->start, known->bytes, known->length), known->crc);
+    }
     return failures;
 }
 
-/* The armored message of RFC 4880, section 6.6, and its checksum line "=njUN". */
+/* The armored message of RFC 4880, section 6.6, and its checksum line. */
 static int check_armor(void)
 {
-    const char body[] =
-        "yDgBO22WxBHv7O8X7O/jygAEzol56iUKiXmV+XmpCtmpqQUKiQrFqclFqUDBovzS"
-        "vBSFjNSiVHsuAA==";
-    unsigned char data[sizeof body];
+    unsigned char data[sizeof known_armor_body];
     char line[5];
-    const size_t len = base64_decode(body, data);
+    const size_t len = base64_decode(known_armor_body, data);
     base64_of_24_bits(crc24_rfc4880(data, len), line);
-    if (strcmp(line, "njUN") == 0)
+    if (strcmp(line, known_armor_checksum) == 0)
         return 0;
-    printf("FAIL: the armor checksum of RFC 4880's example is =%s, expected =njUN\n", line);
+    printf("FAIL: the armor checksum of RFC 4880's example is =%s, expected =%s\n", line,
+           known_armor_checksum);
     return 1;
 }
 
@@ -99,19 +113,20 @@ static int check_combine(void)
     return failures;
 }
 
-/* 123456789 then 2^33 zero bytes, by combine alone: 4096 zeros doubled 21 times. The
- * register is the nine digits' times x^(8 * 2^33) modulo the generator, 0x60B137. */
+/* The check digits then 2^33 zero bytes, by combine alone: 4096 zeros doubled 21 times. */
 static int check_combine_past_4_gib(void)
 {
     static const unsigned char zeros[4096] = {0};
     uint32_t crc_zeros = crc24_rfc4880(zeros, sizeof zeros);
     uint64_t len = sizeof zeros;
-    while (len < (uint64_t)1 << 33) {
+    while (len < known_digits_then_zeros.zeros) {
         crc_zeros = crc24_combine(crc_zeros, crc_zeros, len);
         len *= 2;
     }
-    return check("crc24_combine of 123456789 and 2^33 zeros",
-                 crc24_combine(crc24_rfc4880("123456789", 9), crc_zeros, len), 0x60B137);
+    return check(
+        "crc24_combine of 123456789 and 2^33 zeros",
+        crc24_combine(crc24_rfc4880(KNOWN_CHECK_DIGITS, sizeof KNOWN_CHECK_DIGITS - 1), crc_zeros, len),
+        known_digits_then_zeros.crc);
 }
 
 static int run_checks(const char* program)
