@@ -597,7 +597,7 @@ def machine(build):
 def described(source):
     done = subprocess.run(["git", "-C", str(source), "describe", "--always", "--dirty"],
                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    return done.stdout.strip() or "unknown"
+    return done.stdout.strip() or str(source)  # a tree that is no checkout, by its place
 
 
 def check_tools():
