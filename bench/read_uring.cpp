@@ -22,7 +22,7 @@
 
 namespace {
 
-// Room for the 1-4 KB files of bench/run.sh in one read, several times over.
+// Room for the 1-4 KB files of bench/run.py in one read, several times over.
 constexpr unsigned slot_bytes = 16 * 1024;
 
 struct names {
