@@ -1,9 +1,13 @@
 #include "lines/records.h"
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "records_by_rule.h"
 
 namespace lines {
 namespace {
@@ -226,6 +230,10 @@ TEST(RecordSplitter, LinesOfRecordsAndRecordsTooLong)
          {{"a", 1, false}, {"", 2, true}, {"b", 3, false}}},
         {"report line over it", kind::report, over + "\nb\n", {{"", 1, true}, {"b", 2, false}}},
         {"unterminated last line over it", kind::report, "a\n" + over, {{"a", 1, false}, {"", 2, true}}},
+        {"CRs of a first line over the limit with them, unterminated, do not count",
+         kind::list,
+         "\r" + longest.substr(1) + "\rx",
+         {{longest, 1, false}}},
     };
     for (const auto& c : cases)
         for (std::size_t piece : {std::size_t{7}, std::size_t{65536}}) {
@@ -240,6 +248,50 @@ TEST(RecordSplitter, LinesOfRecordsAndRecordsTooLong)
                 EXPECT_TRUE(got[i].text == c.expected[i].text) << "record " << i;
             }
         }
+}
+
+testing::AssertionResult same_records(const std::vector<record>& got, const std::vector<record>& expected)
+{
+    for (std::size_t i = 0; i < std::max(got.size(), expected.size()); ++i) {
+        if (i == got.size() || i == expected.size())
+            return testing::AssertionFailure() << got.size() << " records, not " << expected.size();
+        const record &a = got[i], &b = expected[i];
+        if (a.text != b.text || a.line != b.line || a.too_long != b.too_long)
+            return testing::AssertionFailure()
+                   << "record " << i << ": " << testing::PrintToString(a.text.substr(0, 40)) << " on line "
+                   << a.line << (a.too_long ? ", too long" : "") << ", not "
+                   << testing::PrintToString(b.text.substr(0, 40)) << " on line " << b.line
+                   << (b.too_long ? ", too long" : "");
+    }
+    return testing::AssertionSuccess();
+}
+
+// As the rules say for random files cut anywhere: mixes of the bytes with rules of their
+// own, and records about as long as the limit, cut where they reach it. One splitter
+// reads all of a kind's files in turn, as one reads a command's lists.
+TEST(RecordSplitter, AsTheRulesSayForRandomFilesInRandomPieces)
+{
+    std::mt19937 random(24);
+    for (const auto of_file :
+         {record_splitter::kind::list, record_splitter::kind::nul_list, record_splitter::kind::report}) {
+        record_splitter splitter(of_file);
+        for (int i = 0; i < 20000; ++i) {
+            const by_rule::file_in_pieces file =
+                i % 500 == 499 ? by_rule::long_file(random) : by_rule::short_file(random, 40);
+            std::vector<record> got;
+            std::size_t at = 0;
+            for (const std::size_t cut : file.cuts) {
+                splitter.feed(std::string_view(file.bytes).substr(at, cut - at), got);
+                at = cut;
+            }
+            splitter.feed(std::string_view(file.bytes).substr(at), got);
+            splitter.finish(got);
+            ASSERT_TRUE(same_records(got, by_rule::records(file.bytes, of_file)))
+                << "kind " << static_cast<int>(of_file) << ", file " << i << " of " << file.bytes.size()
+                << " bytes: " << testing::PrintToString(file.bytes.substr(0, 80)) << ", cut at "
+                << testing::PrintToString(file.cuts);
+        }
+    }
 }
 
 }  // namespace

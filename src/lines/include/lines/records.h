@@ -46,12 +46,17 @@ private:
     enum class layout { undecided, lines, nul };
     static layout layout_of(kind of_file);
 
-    void split(char c, std::vector<record>& records);
-    void split_lines(char c, std::vector<record>& records);
-    void add(char c);
+    // A run of ordinary bytes at a time. Each layout's split goes on from at as far as
+    // that layout lasts, and returns where it stopped.
+    void split(std::string_view bytes, std::vector<record>& records);
+    const char* split_lines(const char* at, const char* end, std::vector<record>& records);
+    const char* split_nul(const char* at, const char* end, std::vector<record>& records);
+    const char* split_undecided(const char* at, const char* end);
+    void add(std::string_view run);
+    void add_undecided(std::string_view run);
     void decide(layout found);
-    // False when there was no record to end.
-    bool end_record(std::vector<record>& records);
+    // Ends the record with its last run of bytes. False when there was no record to end.
+    bool end_record(std::string_view last_run, std::vector<record>& records);
 
     const layout first_layout;
     const bool nul_ends_records;  // in a line list; a report keeps its NULs
