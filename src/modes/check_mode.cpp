@@ -214,6 +214,12 @@ int check_reports(args::typed_arguments reports, const check_options& options,
     result_writer lines(output, verdicts, {name_origin::source::report});
     read_pipeline run(settings.threads, settings.kernel, settings.io, output.meter(), lines);
     const bool audit = !options.new_directories.empty();
+    // The audit's walks begin now: their first listings are made on the workers while the
+    // reports are checked, and wait for them only where they are not yet made.
+    name_feed feed = run.feed(true);
+    std::vector<name_feed::begun_walk> walks;
+    for (const std::string& directory : options.new_directories)
+        walks.push_back(feed.begin_walk(directory));
     entry_names known;
     // With --new, the last report's summary waits to count the new files.
     std::optional<std::pair<std::string, report_tally>> held_summary;
@@ -246,8 +252,7 @@ int check_reports(args::typed_arguments reports, const check_options& options,
         known.sort();
         // The names come from the walk of the --new directories, typed as -r's.
         lines.names_from({name_origin::source::command_line, true, spelled_as_option});
-        name_feed feed = run.feed(true);
-        find_new_files(options.new_directories, known, feed, run.window());
+        find_new_files(walks, known, feed, run.window());
         run.window().finish_all();
         const report_tally found = verdicts.counted();
         all_ok = all_ok && found.new_files == 0 && found.unreadable == 0;

@@ -7,7 +7,7 @@ namespace modes {
 using pipeline::name_feed;
 using pipeline::ordered_reads;
 
-void find_new_files(const std::vector<std::string>& directories, const entry_names& entries, name_feed& feed,
+void find_new_files(std::vector<name_feed::begun_walk>& walks, const entry_names& entries, name_feed& feed,
                     ordered_reads& reads)
 {
     // An entry stored as missing still agrees with its report while its name names nothing
@@ -16,8 +16,8 @@ void find_new_files(const std::vector<std::string>& directories, const entry_nam
     const auto named = [&](const std::string& name) {
         return entries.named.contains(name) || (entries.missing.contains(name) && feed.names_nothing(name));
     };
-    for (const std::string& directory : directories)
-        feed.walk(directory, [&](std::string name, bool cannot_walk) {
+    for (name_feed::begun_walk& walk : walks)
+        feed.go_through(walk, [&](std::string name, bool cannot_walk) {
             if (named(name))
                 return;
             if (cannot_walk)

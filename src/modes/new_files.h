@@ -27,11 +27,11 @@ struct entry_names {
     }
 };
 
-// Walks each directory as -r does, and hands each file there that no entry names to the
-// reads unread, after every entry before it. An entry stored as
-// missing names no file: where its name names one now, that file is new too. A directory
-// that cannot be walked is read instead, so that it gets the line that -r gives it.
-void find_new_files(const std::vector<std::string>& directories, const entry_names& entries,
+// Goes through each walk, begun as -r begins it, and hands each file there that no entry
+// names to the reads unread, after every entry before it. An entry stored as missing names
+// no file: where its name names one now, that file is new too. A directory that cannot be
+// walked is read instead, so that it gets the line that -r gives it.
+void find_new_files(std::vector<pipeline::name_feed::begun_walk>& walks, const entry_names& entries,
                     pipeline::name_feed& feed, pipeline::ordered_reads& reads);
 
 }  // namespace modes

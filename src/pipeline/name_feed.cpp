@@ -4,7 +4,6 @@
 
 #include "platform/directories.h"
 #include "platform/errors.h"
-#include "walk/tree_walk.h"
 
 namespace pipeline {
 
@@ -61,17 +60,30 @@ void name_feed::add(std::string name)
 
 void name_feed::walk(std::string name, const found_name& found)
 {
-    int error = 0;
-    if (!is_directory(name, error)) {
-        found(std::move(name), error != 0);
-        return;
-    }
+    begun_walk begun = begin_walk(std::move(name));
+    go_through(begun, found);
+}
+
+name_feed::begun_walk name_feed::begin_walk(std::string name)
+{
+    begun_walk begun{std::move(name), 0, nullptr};
+    if (!is_directory(begun.name, begun.error))
+        return begun;
     walk::runner ahead_of_turn;
     if (workers)
         ahead_of_turn = [pool = workers](std::function<void()> task) { pool->post(std::move(task)); };
-    walk::tree_walk tree(name, listings(gate), std::move(ahead_of_turn));
-    while (auto below = tree.next())
-        found(std::move(*below), tree.gave_unlisted());
+    begun.tree = std::make_unique<walk::tree_walk>(begun.name, listings(gate), std::move(ahead_of_turn));
+    return begun;
+}
+
+void name_feed::go_through(begun_walk& begun, const found_name& found)
+{
+    if (!begun.tree) {
+        found(std::move(begun.name), begun.error != 0);
+        return;
+    }
+    while (auto below = begun.tree->next())
+        found(std::move(*below), begun.tree->gave_unlisted());
 }
 
 }  // namespace pipeline

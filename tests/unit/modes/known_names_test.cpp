@@ -1,5 +1,6 @@
 #include "modes/known_names.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,33 @@ TEST(KnownNames, HoldsEveryNameAddedAndNoOther)
          {std::string("a/"), std::string("dir/40000.dat"), std::string(3 << 20, 'y'), std::string("later/x"),
           std::string("c"), std::string("b\0", 2)})
         EXPECT_FALSE(known.contains(absent)) << absent.substr(0, 40);
+}
+
+// A search starts where the last one ended: asked in order, backwards, or jumping about,
+// with names that are not there on either side of every one that is, each answer is the
+// same as a plain search's.
+TEST(KnownNames, AnswersAlikeInAnyOrderOfAsking)
+{
+    modes::known_names known;
+    std::vector<std::string> held, asked;
+    for (int i = 0; i < 3000; ++i) {
+        held.push_back("n/" + std::to_string(100000 + 2 * i));
+        known.add(held.back());
+    }
+    known.sort();
+    for (int i = -3; i < 6003; ++i)
+        asked.push_back("n/" + std::to_string(100000 + i));
+    asked.push_back("");
+    asked.push_back("z");
+    const auto expected = [&](const std::string& name) {
+        return std::find(held.begin(), held.end(), name) != held.end();
+    };
+    std::vector<std::string> backwards(asked.rbegin(), asked.rend()), jumping;
+    for (std::size_t i = 0; i < asked.size(); ++i)
+        jumping.push_back(asked[i * 2741 % asked.size()]);
+    for (const auto* order : {&asked, &backwards, &jumping})
+        for (const std::string& name : *order)
+            EXPECT_EQ(known.contains(name), expected(name)) << name;
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ public:
     void add(std::string_view name);
     // After the last add and before the first contains.
     void sort();
+    // Fastest where each name asked comes soon after the last in their order, as a walk
+    // asks them: the search starts where the last one ended.
     bool contains(std::string_view name) const;
 
 private:
@@ -22,6 +24,7 @@ private:
     char* free_bytes = nullptr;  // at the end of the last block
     std::size_t room = 0;        // how many
     std::vector<std::string_view> names;
+    mutable std::size_t last_found = 0;  // where the last search ended; the caller's alone
 };
 
 }  // namespace modes

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "pipeline/ordered_reads.h"
 #include "threads/worker_pool.h"
 
 #include "threads/turn_gate.h"
+#include "walk/tree_walk.h"
 
 namespace pipeline {
 
@@ -28,6 +30,17 @@ public:
     using found_name = std::function<void(std::string name, bool cannot_walk)>;
     // The names that add with recursive would read, each handed to found in its stead.
     void walk(std::string name, const found_name& found);
+
+    // A walk looked up and begun: where its name is a directory, its first listings are made
+    // on the run's workers from now on, while the run reads other names.
+    struct begun_walk {
+        std::string name;
+        int error = 0;                          // of its look-up
+        std::unique_ptr<walk::tree_walk> tree;  // none where its name is no directory
+    };
+    begun_walk begin_walk(std::string name);
+    // The names of a begun walk, handed to found as walk hands them.
+    void go_through(begun_walk& begun, const found_name& found);
 
     // True when name, after links, names nothing now, so that its check would give error 23.
     bool names_nothing(const std::string& name);
