@@ -5,42 +5,26 @@
 // the slot's close, the close hard-linked to the read, since every small file ends in a
 // short read. A file that fills the first read is opened again and read on, a read at a
 // time, before its close. Every byte is touched; no checksum, no order.
-// Usage: read_uring [--in-flight N] THREADS FILE...
+// Usage: read_uring [--in-flight N] THREADS @LIST|FILE...
 #include <fcntl.h>
 #include <liburing.h>
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
 
-#include "platform/console.h"
+#include "name_list.h"
 #include "touch.h"
 
 namespace {
 
 // Room for the 1-4 KB files of bench/run.py in one read, several times over.
 constexpr unsigned slot_bytes = 16 * 1024;
-
-struct names {
-    char** first;
-    int count;
-    std::atomic<int> next{0};
-    std::atomic<bool> failed{false};
-
-    // The next name, or none when all are taken; the count is read first so that rings
-    // with nothing left to take do not keep writing to it.
-    const char* take()
-    {
-        if (next.load(std::memory_order_relaxed) >= count)
-            return nullptr;
-        const int i = next++;
-        return i < count ? first[i] : nullptr;
-    }
-};
 
 enum class step : unsigned { open, read, close };
 
@@ -85,7 +69,7 @@ public:
     }
 
     // Reads the files that work hands this ring until none is left, and returns what it touched.
-    std::uint64_t read_all(names& work)
+    std::uint64_t read_all(name_list& work)
     {
         unsigned busy = 0;
         for (;;) {
@@ -182,7 +166,7 @@ private:
 
     // The file in slot i has nothing on the ring: reads on past a full first buffer, or
     // frees the slot. True when the slot is free.
-    bool finish(unsigned i, names& work)
+    bool finish(unsigned i, name_list& work)
     {
         slot& file = slots[i];
         if (file.full && !file.failed && !file.read_on) {
@@ -203,11 +187,11 @@ private:
     std::uint64_t touched = 0;
 };
 
-std::uint64_t read_files(names& work, unsigned in_flight)
+std::uint64_t read_files(name_list& work, unsigned in_flight)
 {
     ring_reader reader(in_flight);
     if (!reader.start()) {
-        platform::write(platform::console::err, "read_uring: no ring could be set up\n");
+        std::fputs("read_uring: no ring could be set up\n", stderr);
         work.failed = true;
         return 0;
     }
@@ -226,13 +210,15 @@ int main(int argc, char** argv)
     }
     const unsigned long threads = argc > first ? std::strtoul(argv[first], nullptr, 10) : 0;
     if (threads == 0 || in_flight == 0 || in_flight > 4096) {
-        platform::write(platform::console::err, "usage: read_uring [--in-flight N] THREADS FILE...\n");
+        std::fputs("usage: read_uring [--in-flight N] THREADS @LIST|FILE...\n", stderr);
         return 1;
     }
-    names work{argv + first + 1, argc - first - 1};
+    name_list work;
+    if (!work.add(argv + first + 1, argc - first - 1))
+        return 1;
     touch_on_threads(threads,
                      [&](unsigned long) { return read_files(work, static_cast<unsigned>(in_flight)); });
     if (work.failed)
-        platform::write(platform::console::err, "read_uring: a file could not be read whole\n");
+        std::fputs("read_uring: a file could not be read whole\n", stderr);
     return work.failed ? 1 : 0;
 }

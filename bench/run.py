@@ -28,7 +28,7 @@ import subprocess
 import sys
 import tempfile
 import time
-from dataclasses import dataclass, replace
+from dataclasses import dataclass, field, replace
 from pathlib import Path
 
 BENCH = Path(__file__).resolve().parent
@@ -72,14 +72,15 @@ def turn_order(items, round_number):
     return [items[(round_number + step * turn) % len(items)] for turn in range(len(items))]
 
 
-def stopwatch(argv, cwd, may_fail=False, peak_memory=False):
+def stopwatch(argv, cwd, may_fail=False, peak_memory=False, environment=None):
     """Seconds the command took, or the most memory it held at once, in MiB. The memory is
     asked of /usr/bin/time, whose child starts small: one forked from here would count
     this process's memory as its own."""
     with tempfile.NamedTemporaryFile("r") as peak:
         prefix = ["/usr/bin/time", "-f", "%M", "-o", peak.name] if peak_memory else []
         start = time.perf_counter()
-        done = subprocess.run(prefix + argv, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        done = subprocess.run(prefix + argv, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              env={**os.environ, **(environment or {})})
         seconds = time.perf_counter() - start
         if done.returncode and not may_fail:
             raise subprocess.CalledProcessError(done.returncode, argv)
@@ -104,6 +105,7 @@ class Scenario:
     may_fail: bool = False  # names that do not exist make a status other than 0
     before: tuple = ()  # the commands that also run from the build before
     measure: str = ""  # the benchmark's field
+    environment: dict = field(default_factory=dict)  # set for every command of the scenario
 
 
 def tool_set(operands):
@@ -126,6 +128,33 @@ def thread_pair(operands):
             ("crc24 CRC24_THREADS=1", f"env CRC24_THREADS=1 {{crc24}} {operands}")]
 
 
+# The ladder: the floor's loop on each cached small file with the command's own calls added
+# one at a time, as `strace -f crc24 @LIST` shows them (on threads: stat by name, open
+# without waiting, preadv2 with RWF_NOWAIT, fstat, close; on one thread: open, fstat, read,
+# fstat, close), so that each rung's ratio to the one before is what that call costs. Each
+# rung is read_many --steps, every thread with a descriptor table of its own as the
+# command's workers have; the first is the floor itself.
+LADDER = [  # letter, what it adds, the steps on each file
+    ("a", "the floor: open, read to the end, close", "open,read,close"),
+    ("b", "+ stat by name first", "stat,open,read,close"),
+    ("c", "+ fstat after the read", "stat,open,read,fstat,close"),
+    ("d", "preadv2 to the size for the read to the end", "stat,open,preadv2,fstat,close"),
+    ("e", "+ O_NONBLOCK and RWF_NOWAIT: the command's calls on threads",
+     "stat,open_nonblock,preadv2_nowait,fstat,close"),
+    ("f", "open first: open, fstat, preadv2, fstat, close", "open_nonblock,fstat,preadv2_nowait,fstat,close"),
+    ("g", "the command's calls on one thread: open, fstat, read to the size, fstat, close",
+     "open,fstat,read_size,fstat,close"),
+]
+OLD_FLOOR = "read_many --private-tables {threads} FILE..."  # the floor as it was launched, 20,000 arguments
+
+
+def rung(steps, threads):
+    """The name and template of the ladder's rung of `steps` on `threads` threads."""
+    option = "" if steps == LADDER[0][2] else f" --steps={steps}"
+    return (f"read_many --private-tables{option} {threads} @LIST",
+            f"{{bench}}/read_many --private-tables{option} {threads} @{{data}}/small.list")
+
+
 # read_parallel splits each file, which is no floor for small ones: their threads wait on
 # each other. Both thread settings of one small file go through env alike.
 BIG_SET = tool_set("{data}/big")
@@ -135,16 +164,19 @@ SCENARIOS = [
              before=("crc24", "crc24 CRC24_THREADS=1")),
     Scenario("small", "20,000 small files", tool_set("{files}"), ("small",), rounds=5, runs=5,
              cwd="small", before=("crc24",)),
-    Scenario("many", "20,000 small files", [
-        ("crc24", "{crc24} {files}"),
-        ("read_many {threads}", "{bench}/read_many {threads} {files}")],
-        ("small",), rounds=5, runs=5, cwd="small", before=("crc24",)),
-    # The list mode beside the floor whose threads each open and close in a descriptor
-    # table of their own.
-    Scenario("private", "20,000 small files cached", [
+    # The small files cached, given as a list as the command is given them, beside the floors
+    # and the ladder of the command's own calls (below); on one thread in a set of its own.
+    Scenario("cached", "20,000 small files cached, as a list", [
         ("crc24 @LIST", "{crc24} @{data}/small.list"),
-        ("read_many --private-tables {threads}", "{bench}/read_many --private-tables {threads} {files}")],
+        ("read_many {threads} @LIST", "{bench}/read_many {threads} @{data}/small.list"),
+        (OLD_FLOOR, "{bench}/read_many --private-tables {threads} {files}"),
+        *(rung(steps, "{threads}") for _, _, steps in LADDER)],
         ("small",), rounds=5, runs=5, cwd="small", before=("crc24 @LIST",)),
+    Scenario("cached1", "20,000 small files cached, as a list, on one thread", [
+        ("crc24 CRC24_THREADS=1 @LIST", "{crc24} @{data}/small.list"),
+        *(rung(steps, 1) for _, _, steps in LADDER)],
+        ("small",), rounds=5, runs=5, cwd="small", environment={"CRC24_THREADS": "1"},
+        before=("crc24 CRC24_THREADS=1 @LIST",)),
     Scenario("one", "one small file", [
         ("crc24", "{crc24} one"), ("cksum", "cksum one"),
         ("crc24 CRC24_THREADS=1", "env CRC24_THREADS=1 {crc24} one"),
@@ -165,14 +197,22 @@ SCENARIOS = [
     # slower or faster for what ran before it, hence every order of the three in turn.
     Scenario("dropped", "20,000 small files, data dropped", [
         ("crc24 @LIST", "{crc24} @{data}/small.list"),
-        ("read_uring {threads}", "{bench}/read_uring {threads} {files}"),
-        ("read_many {threads}", "{bench}/read_many {threads} {files}")],
+        ("read_uring {threads} @LIST", "{bench}/read_uring {threads} @{data}/small.list"),
+        ("read_many {threads} @LIST", "{bench}/read_many {threads} @{data}/small.list")],
         ("small",), rounds=15, timer="seconds", cwd="small",
         prepare="{bench}/drop_cached @{data}/small.list", before=("crc24 @LIST",)),
     # On the shared machine single runs swing more than the two differ.
     Scenario("tree", "20,000 files in 200 directories", [
         ("crc24 -r", "{crc24} -r tree"), ("crc24 @LIST", "{crc24} @tree.lst")],
         ("tree",), rounds=31, timer="seconds"),
+    Scenario("flat", "20,000 files in one directory", [
+        ("crc24 -r", "{crc24} -r small"), ("crc24 @LIST", "{crc24} @small.walk")],
+        ("small",), rounds=31, timer="seconds"),
+    # An audit beside a plain check of a report that `crc24 -r` made of the small files.
+    Scenario("audit", "a report of 20,000 small files", [
+        ("crc24 --check --new=DIR", "{crc24} --check --new=small small.report"),
+        ("crc24 --check", "{crc24} --check small.report")],
+        ("small", "report"), rounds=5, runs=5),
     Scenario("rss", "peak RSS", [
         ("1 GiB file", "{crc24} {data}/big"),
         ("a list of 100,000 names", "{crc24} @{data}/names"),
@@ -235,7 +275,13 @@ def make_small(data, crc24):
     (data / "small").mkdir()
     small_files(data / "small", 7, names)
     lines(data / "small.list", names)
+    lines(data / "small.walk", (f"small/{name}" for name in names))  # as `crc24 -r small` walks them
     lines(data / "names", names * 5)
+
+
+def make_report(data, crc24):
+    with open(data / "small.report", "w") as report:
+        subprocess.run([crc24, "-r", "small"], cwd=data, stdout=report, stderr=subprocess.DEVNULL, check=True)
 
 
 def make_one(data, crc24):
@@ -264,13 +310,13 @@ def make_tree(data, crc24):
     lines(data / "tree.lst", names)
 
 
-MAKERS = {"big": make_big, "cold": make_cold, "small": make_small, "one": make_one,
+MAKERS = {"big": make_big, "cold": make_cold, "small": make_small, "report": make_report, "one": make_one,
           "missing": make_missing, "empty": make_empty, "tree": make_tree}
 
 
 def make_data(data, crc24, scenarios):
     needed = {name for s in scenarios for name in s.data}
-    for name in MAKERS:  # big before cold, which is four of it
+    for name in MAKERS:  # big before cold, which is four of it; small before its report
         if name in needed or (name == "big" and "cold" in needed):
             print(f"making {name} in {data} ...", file=sys.stderr)
             MAKERS[name](data, crc24)
@@ -312,7 +358,7 @@ def time_with_hyperfine(scenario, commands, cwd, scratch):
         argv += ["--ignore-failure"] if scenario.may_fail else []
         for name, command in turn_order(commands, round_number):
             argv += ["-n", name, shlex.join(command)]
-        subprocess.run(argv, cwd=cwd, check=True, stdout=sys.stderr)
+        subprocess.run(argv, cwd=cwd, check=True, stdout=sys.stderr, env={**os.environ, **scenario.environment})
         for result in json.loads(export.read_text())["results"]:
             values[result["command"]].append(result["median"])
     return values
@@ -324,7 +370,8 @@ def time_with_stopwatch(scenario, commands, cwd, prepare):
         for name, command in turn_order(commands, round_number):
             if prepare:
                 subprocess.run(prepare, cwd=cwd, check=True, stdout=subprocess.DEVNULL)
-            values[name].append(stopwatch(command, cwd, scenario.may_fail, scenario.timer == "peak MiB"))
+            values[name].append(stopwatch(command, cwd, scenario.may_fail, scenario.timer == "peak MiB",
+                                          scenario.environment))
     return values
 
 
@@ -411,16 +458,21 @@ Written by `bench/run.py` from `bench/results.json`, against the bounds of
 file) beside `read_baseline`, which reads the files the same way on one thread
 and touches every byte without computing anything, beside its parallel floor
 `read_parallel` and beside other checksum tools: over a 1 GiB file in the page
-cache and over 20,000 files of 1 to 4 KB, then the 20,000 files beside
-`read_many`, one 3 KB file, a list of 200,000 names that do not exist, a
-report of 20,000 of them and a list of 1,000,000 empty lines (each set in
-{big} rounds, each round led by the next command in turn). Then come {cold}
-pairs of cold reads of a 4 GiB file (evicted with
+cache and over 20,000 files of 1 to 4 KB, one 3 KB file, a list of 200,000
+names that do not exist, a report of 20,000 of them and a list of 1,000,000
+empty lines (each set in {big} rounds, each round led by the next command in
+turn). The 20,000 small files, cached, are also given as `crc24 @LIST` beside
+the floors for many small files, which take the same `@LIST` and make plain
+system calls: `read_many` (threads that open, read to the end and close, with
+`--private-tables` each with a descriptor table of its own) and the ladder of
+the command's own calls, on its threads and on one; beside them, the old
+launch of the floor with its 20,000 names as arguments. An audit
+(`--check --new=DIR`) runs beside a plain `--check` of a report of them. Then
+come {cold} pairs of cold reads of a 4 GiB file (evicted with
 `posix_fadvise(POSIX_FADV_DONTNEED)` before each run, in alternating order),
-{tree} pairs of `crc24 -r` over 20,000 such files in 200 directories beside
-`crc24 @LIST` of the same names, and the peak memory. The small files are also
-timed as `crc24 @LIST` beside `read_many --private-tables` (each thread with a
-descriptor table of its own), and in {dropped} rounds with their data dropped
+{tree} pairs of `crc24 -r` over 20,000 such files in 200 directories, and as
+many over 20,000 in one, each beside `crc24 @LIST` of the same names, the peak
+memory, and in {dropped} rounds the small files with their data dropped
 before each run beside `read_uring` (io_uring) and `read_many`. Every ratio is
 the median of the ratios within a round. The times belong to the machine and
 the day; the ratios, measured side by side, are what carry over.
@@ -493,7 +545,7 @@ def before_table(results, targets):
 def dropped_table(results):
     values = results["scenarios"].get("dropped", {}).get("values", {})
     threads = results["threads"]
-    crc24, uring, many = "crc24 @LIST", f"read_uring {threads}", f"read_many {threads}"
+    crc24, uring, many = "crc24 @LIST", f"read_uring {threads} @LIST", f"read_many {threads} @LIST"
     if not all(name in values for name in (crc24, uring, many)):
         return ""
 
@@ -506,6 +558,42 @@ def dropped_table(results):
     rounds = results["scenarios"]["dropped"]["rounds"]
     return table([f"{rounds} rounds, the data of the small files dropped before each run", "median",
                   "quartiles", "least – most"], rows)
+
+
+def ladder_table(results):
+    """Each rung of the ladder on the command's threads and on one: its median, and its ratio
+    to the floor and to the rung before, each the median of the ratios within a round; then
+    the command beside the floor and the rung of its own calls, and the floor as it was
+    launched before, with its names as arguments."""
+    threads = results["threads"]
+    sets = [(results["scenarios"].get(name, {}).get("values", {}), n) for name, n in (("cached", threads), ("cached1", 1))]
+    if not all(values for values, _ in sets):
+        return ""
+
+    def cells(values, name, floor, before=None):
+        if name not in values:
+            return ["–"] * 3
+        ratio = [fmt(median_ratio(values[name], values[to]), "%.2f") if to in values else "" for to in (floor, before)]
+        return [fmt(median(values[name]) * 1000, "%.1f", " ms")] + ratio
+
+    def of(letter, n):
+        return rung(next(steps for rung_letter, _, steps in LADDER if rung_letter == letter), n)[0]
+    rows = []
+    for number, (letter, about, steps) in enumerate(LADDER):
+        rows.append([f"{letter}: {about}", f"`{steps}`"] + [
+            cell for values, n in sets
+            for cell in cells(values, rung(steps, n)[0], of("a", n), rung(LADDER[number - 1][2], n)[0] if number else None)])
+    rows.append(["the command, beside its own calls (e; g on one thread)", "`crc24 @LIST`, `CRC24_THREADS=1` on one"] + [
+        cell for (values, n), (name, own) in zip(sets, (("crc24 @LIST", "e"), ("crc24 CRC24_THREADS=1 @LIST", "g")))
+        for cell in cells(values, name, of("a", n), of(own, n))])
+    old = OLD_FLOOR.format(threads=threads)
+    rows.append(["the floor launched as before, 20,000 names as arguments", f"`{old}`"] +
+                cells(sets[0][0], old, of("a", threads)) + ["–", "", ""])
+    return ("The ladder: the 20,000 small files cached and given as `@LIST`, read by `read_many --private-tables "
+            "--steps=...`, each rung with one more of the command's calls than the one before, so that its "
+            "ratio to the rung before is what that call costs:\n\n" +
+            table(["rung", "calls on each file", f"{threads} threads: median", "/ floor (a)", "/ the rung before",
+                   "1 thread: median", "/ floor (a)", "/ the rung before"], rows))
 
 
 def library_table(results):
@@ -557,7 +645,8 @@ def render(results, targets, notes):
     parts += [commands_table(results), targets_table(results, main, "target")]
     if results.get("before_build"):
         parts.append(before_table(results, targets))
-    parts += [part for part in (dropped_table(results), library_table(results), kernels_table(results)) if part]
+    parts += [part for part in (ladder_table(results), dropped_table(results), library_table(results),
+                                kernels_table(results)) if part]
     fastest = fastest_kernel(results["scenarios"])
     parts.append(targets_table(results, kernel_targets, f"kernel target (fastest kernel: `{fastest}`)"))
     return "\n".join(parts) + (f"\n{notes}" if notes else "")

@@ -4,9 +4,12 @@ Run: python3 -B -m unittest discover -s bench -p run_test.py"""
 import itertools
 import json
 import os
+import random
 import subprocess
 import sys
+import tempfile
 import unittest
+from pathlib import Path
 
 import run
 
@@ -111,15 +114,16 @@ class Targets(unittest.TestCase):
         self.assertIsNone(figures["P2"]["run_before"])
 
     def test_the_build_before_is_measured_where_it_ran(self):
-        targets = [t for t in self.targets if t["key"] in ("P7", "S4", "P1.b3sum")]
+        targets = [t for t in self.targets if t["key"] in ("P7.list", "P11", "P1.b3sum")]
         threads = 4
+        one = "read_many --private-tables --steps=open,fstat,read_size,fstat,close 1 @LIST"
         results = results_of({
-            "private": {"crc24 @LIST": [2.0], "crc24 @LIST" + run.BEFORE: [3.0], "read_many --private-tables 4": [1.0]},
-            "many": {"crc24": [1.0], "read_many 4": [1.0]},
+            "cached": {"crc24 @LIST": [2.0], "crc24 @LIST" + run.BEFORE: [3.0], "read_many --private-tables 4 @LIST": [1.0]},
+            "cached1": {"crc24 CRC24_THREADS=1 @LIST": [1.0], one: [1.0]},
             "big": {"crc24": [1.0], "b3sum": [4.0]}}, threads)
         figures = run.evaluate(targets, results, {})
-        self.assertEqual(figures["P7"], {"measured": 2.0, "run_before": None, "build_before": 3.0})
-        self.assertNotIn("build_before", figures["S4"])  # no before copy ran
+        self.assertEqual(figures["P7.list"], {"measured": 2.0, "run_before": None, "build_before": 3.0})
+        self.assertNotIn("build_before", figures["P11"])  # no before copy ran
         self.assertNotIn("build_before", figures["P1.b3sum"])
 
     def test_the_fastest_kernel_is_taken_at_1_mib_without_the_floors_and_the_build_before(self):
@@ -127,6 +131,65 @@ class Targets(unittest.TestCase):
                  "floor512/1048576": [9.0], "crcupdate/1048576": [0.1], "pclmul/1048576" + run.BEFORE: [8.0]}
         self.assertEqual(run.fastest_kernel({"kernels": {"values": rates}}), "avx512")
         self.assertEqual(run.fastest_kernel({}), "")
+
+
+FLOORS = run.ROOT / "build-bench" / "bench"
+
+
+@unittest.skipUnless(os.access(FLOORS / "read_many", os.X_OK), "needs the floors built in build-bench")
+class Floors(unittest.TestCase):
+    """The floors for many small files read every byte of every listed file, whatever the
+    calls of their rung, the threads or the launch: each prints the same word of what it
+    touched."""
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        folder = Path(self.folder.name)
+        pick = random.Random(5)
+        self.names = [f"f{i}" for i in range(300)]
+        for name in self.names:  # one over the read block, so that a file takes two reads
+            (folder / name).write_bytes(pick.randbytes(pick.choice([1, 4095, 70000, 262145])))
+        (folder / "all.list").write_text("\n".join(self.names))  # no LF after the last name
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def floor(self, *words):
+        return subprocess.run([str(FLOORS / words[0]), *words[1:]], cwd=self.folder.name,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+
+    def test_every_rung_and_launch_touches_the_same_bytes(self):
+        launches = [("read_many", "1", "@all.list"), ("read_many", "3", *self.names)]
+        launches += [("read_many", "--private-tables", f"--steps={steps}", threads, "@all.list")
+                     for _, _, steps in run.LADDER for threads in ("1", "4")]
+        if os.access(FLOORS / "read_uring", os.X_OK):
+            launches += [("read_uring", "2", "@all.list"), ("read_uring", "--in-flight", "3", "2", "@all.list")]
+        words = {}
+        for launch in launches:
+            with self.subTest(launch=launch[:5]):
+                done = self.floor(*launch)
+                self.assertEqual(done.returncode, 0)
+                words[launch] = done.stdout
+        self.assertEqual(len(set(words.values())), 1, words)
+
+    def test_steps_out_of_order_a_missing_file_or_list_fail(self):
+        (Path(self.folder.name) / "gone.list").write_text("f0\nnot-there\n")
+        cases = [  # the floor's words after its name
+            ("--steps=read,open,close", "1", "@all.list"),  # a read before the open
+            ("--steps=open,read", "1", "@all.list"),  # no close
+            ("--steps=open,preadv2,close", "1", "@all.list"),  # to a size not known
+            ("--steps=stat,open,close,fstat", "1", "@all.list"),  # after the close
+            ("--steps=open,open,read,close", "1", "@all.list"),
+            ("--steps=open,seek,close", "1", "@all.list"),
+            ("--steps=", "1", "@all.list"),
+            ("0", "@all.list"),
+            ("2", "@gone.list"),
+            ("--steps=stat,open,preadv2,close", "2", "@gone.list"),
+            ("2", "@no.list"),
+        ]
+        for words in cases:
+            with self.subTest(words=words):
+                self.assertEqual(self.floor("read_many", *words).returncode, 1)
 
 
 class CheckedInResults(unittest.TestCase):

@@ -1,17 +1,15 @@
 // Reads every byte of a buffer as cheaply as a load can, for the baselines
-// that read files and compute nothing.
+// that read files and compute nothing. None of the command's code, so that the
+// floors of many small files are the kernel's calls alone.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <string>
 #include <thread>
 #include <vector>
 
-#include "crc24/checksum.h"
-#include "platform/console.h"
-
-using crc24::byte;
+using byte = std::uint8_t;
 
 // Eight independent words per 64 bytes, so that loads, not a chain of
 // exclusive-ors, set the pace.
@@ -39,7 +37,7 @@ inline void print_touched(const std::vector<std::uint64_t>& touched)
     std::uint64_t all = 0;
     for (std::uint64_t t : touched)
         all ^= t;
-    platform::write(platform::console::out, std::to_string(all) + "\n");
+    std::printf("%llu\n", static_cast<unsigned long long>(all));
 }
 
 // Runs work(t) for t from 0 to threads - 1, t = 0 on the calling thread and each other on a
