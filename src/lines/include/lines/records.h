@@ -10,8 +10,8 @@
 
 namespace lines {
 
-// Splits bytes into records. In both kinds a 0x1A that is the file's last byte is
-// dropped, and a line list or a report withholds every CR.
+// Splits bytes into records. A line list or a report drops a 0x1A that is the file's
+// last byte and withholds every CR; in a NUL list both are bytes of the names.
 //
 // A list's first LF or NUL byte decides its kind. No name holds a NUL, so a NUL
 // always ends one and never makes an empty one. After a NUL it is a NUL list, in
