@@ -4,23 +4,23 @@
 #include <string>
 #include <utility>
 
-#include "pipeline/ordered_reads.h"
 #include "lines/records.h"
-#include "platform/errors.h"
 #include "lines/result_line.h"
 #include "modes/request.h"
+#include "pipeline/name_feed.h"
+#include "pipeline/ordered_reads.h"
+#include "pipeline/read_pipeline.h"
+#include "platform/errors.h"
 
 #include "directory_change.h"
 #include "error_reasons.h"
 #include "input_sources.h"
 #include "new_files.h"
-#include "pipeline/read_pipeline.h"
 #include "report_tally.h"
 #include "result_writer.h"
 
 namespace modes {
 
-using lines::changed_while_read;
 using lines::escaped_name;
 using lines::longest_record;
 using lines::parse_report_line;
@@ -29,12 +29,10 @@ using lines::record;
 using lines::record_handler;
 using lines::record_splitter;
 using lines::report_line;
-using lines::result_text;
 using pipeline::entry_tag;
 using pipeline::name_feed;
 using pipeline::ordered_reads;
 using pipeline::read_pipeline;
-using pipeline::result_sink;
 
 namespace {
 

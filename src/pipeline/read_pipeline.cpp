@@ -22,7 +22,7 @@ std::unique_ptr<threads::worker_pool> workers_for(unsigned threads)
     });
 }
 
-// The reads of a name as the window asks for them; groups only where the reads take them.
+// The reads of a name as the window asks for them; in groups while the reads say so.
 turn_reads reads_of(reader::ahead_reads& files, crc24::kernel_function kernel)
 {
     turn_reads reads{
@@ -35,8 +35,6 @@ turn_reads reads_of(reader::ahead_reads& files, crc24::kernel_function kernel)
     reads.standard_input = [kernel](reader::read_progress* progress) {
         return reader::read_standard_input(kernel, progress);
     };
-    if (!files.reads_groups())
-        return reads;
     reads.group_ahead_of_turn = [&files](std::span<const std::string* const> names,
                                          reader::helper_threads& helpers, std::span<ahead_outcome> results) {
         files.group_ahead_of_turn(names, helpers, results);

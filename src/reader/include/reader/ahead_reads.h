@@ -73,8 +73,6 @@ public:
 
     // The names a group of group_ahead_of_turn takes at most.
     static constexpr std::size_t group_size = platform::small_reads::depth;
-    // Whether group_ahead_of_turn reads through rings at all.
-    bool reads_groups() const { return io != io_path::threads; }
     // Whether names are worth reading in groups: only through a ring, and for ring_for_disk
     // only once a file was found not in memory.
     bool groups_now() const;
